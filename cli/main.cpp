@@ -1,0 +1,95 @@
+// zuvconv: converts Japanese text files between SJIS, JIS and EUC with the editor's own
+// load and save steps.
+#include "cli/Options.h"
+#include "codec/DocumentPipeline.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+constexpr int ExitFailure = 1;
+constexpr int ExitUsage = 2;
+
+bool IsStandardStream(const std::string& path) {
+    return path == "-";
+}
+
+void ReportFailure(const std::string& path, const BryNewlineFilterIOException& e) {
+    std::fprintf(stderr, "zuvconv: %s: %s\n", path.c_str(), e.GetErrorMessage().c_str());
+}
+
+LoadedDocument Load(BryNewlineFilter& newlineFilter, BryKanjiFilter& kanjiFilter,
+                    const std::string& input, KanjiCode from) {
+    // A file without line ends reports UNKNOWN, not what an earlier file had.
+    newlineFilter.SetNewlineType(NewlineType::UNKNOWN);
+    if (IsStandardStream(input))
+        return ReadDocumentFrom(newlineFilter, kanjiFilter, STDIN_FILENO, from);
+    return ReadDocument(newlineFilter, kanjiFilter, input, from);
+}
+
+int Convert(const ConvertOptions& options) {
+    BryNewlineFilter newlineFilter;
+    BryKanjiFilter kanjiFilter;
+    LoadedDocument document;
+    try {
+        document = Load(newlineFilter, kanjiFilter, options.input, options.from);
+    } catch (const BryNewlineFilterIOException& e) {
+        ReportFailure(options.input, e);
+        return ExitFailure;
+    }
+    const NewlineType newline = options.newline.value_or(document.newlineType);
+    try {
+        if (IsStandardStream(options.output))
+            WriteDocumentTo(newlineFilter, kanjiFilter, STDOUT_FILENO, *document.lines, options.to,
+                            newline);
+        else
+            WriteDocument(newlineFilter, kanjiFilter, options.output, *document.lines, options.to,
+                          newline);
+    } catch (const BryNewlineFilterIOException& e) {
+        ReportFailure(options.output, e);
+        return ExitFailure;
+    }
+    return 0;
+}
+
+int Guess(const std::vector<std::string>& inputs) {
+    BryNewlineFilter newlineFilter;
+    BryKanjiFilter kanjiFilter;
+    int status = 0;
+    for (const std::string& input : inputs) {
+        try {
+            const LoadedDocument document =
+                Load(newlineFilter, kanjiFilter, input, KanjiCode::UNKNOWN);
+            std::printf("%s: %s %s\n", input.c_str(),
+                        BryKanjiFilter::CodeToName(document.detectedCode).c_str(),
+                        BryNewlineFilter::TypeToName(document.newlineType).c_str());
+        } catch (const BryNewlineFilterIOException& e) {
+            ReportFailure(input, e);
+            status = ExitFailure;
+        }
+    }
+    return std::fflush(stdout) == 0 ? status : ExitFailure;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Command command;
+    try {
+        command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "zuvconv: %s\n%s", e.reason.c_str(), Usage);
+        return ExitUsage;
+    }
+    switch (command.kind) {
+    case Command::Kind::Help:
+        std::fputs(Usage, stdout);
+        return std::fflush(stdout) == 0 ? 0 : ExitFailure;
+    case Command::Kind::Guess:
+        return Guess(command.guessInputs);
+    case Command::Kind::Convert:
+        break;
+    }
+    return Convert(command.convert);
+}
