@@ -16,8 +16,12 @@ enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 
 
 class TApplication {
 public:
-    // Needs a QApplication; registers the Japanese font substitutes.
+    // Needs a QApplication; makes Qt speak Japanese whatever the user's locale
+    // (Qt's own translation, and Japanese dates, sizes and file type names in
+    // its dialogs) and registers the Japanese font substitutes.
     void Initialize();
+    // Whether Qt's Japanese translation (qt6-translations-l10n) was found.
+    bool QtTranslationLoaded() const { return !qtTranslation.isNull(); }
 
     // The application owns the new form; the first one created is the main form.
     template <class Form, class... Args> Form* CreateForm(Args&&... args) {
@@ -41,7 +45,10 @@ public:
 private:
     void AddForm(QWidget* form);
 
+    void LoadQtTranslation();
+
     std::vector<QPointer<QWidget>> forms;
+    QPointer<QObject> qtTranslation;
     QPointer<QWidget> mainForm;
     bool running = false;
 };

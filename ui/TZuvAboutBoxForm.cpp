@@ -32,7 +32,7 @@ TZuvAboutBoxForm::TZuvAboutBoxForm(QWidget* parent) : TForm(parent) {
 
     ProductName = AddLabel(Panel1, QStringLiteral("Z.U.V.Editorちゃん"), 88, 16);
     Version = AddLabel(Panel1, QStringLiteral("Version β7"), 88, 40);
-    Copyright = AddLabel(Panel1, QStringLiteral("Copyright (C) The ZuvEdit developers"), 8, 80);
+    Copyright = AddLabel(Panel1, QStringLiteral("Copyright (C) ZuvEdit の開発者たち"), 8, 80);
     Copyright->resize(249, Copyright->height());
     Comments = new QLabel(QStringLiteral("このプログラムは Z.U.V.Editorちゃん のβバージョンです。"),
                           Panel1);

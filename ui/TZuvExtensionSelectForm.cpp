@@ -6,6 +6,42 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+// Shows a control character of a file name as \xNN, as the title does with
+// bytes that are not UTF-8, so the name stays on its line.
+QString OneLine(const QString& text) {
+    QString shown;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            shown += QStringLiteral("\\x") +
+                     QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0');
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+// The notice is the path with its particle, then two lines saying what the
+// dialog is for. The label does not wrap: the first line is elided in the
+// middle to the label's width, so that the other two lines always show.
+QString FitNotice(const QLabel& label, const QString& notice) {
+    const QStringList lines = notice.split(u'\n');
+    const qsizetype tail = std::min<qsizetype>(2, lines.size() - 1);
+    const QFontMetrics metrics = label.fontMetrics();
+    const int width = label.contentsRect().width();
+    QStringList shown{metrics.elidedText(OneLine(lines.mid(0, lines.size() - tail).join(u'\n')),
+                                         Qt::ElideMiddle, width)};
+    for (const QString& line : lines.mid(lines.size() - tail))
+        shown += metrics.elidedText(OneLine(line), Qt::ElideRight, width);
+    return shown.join(u'\n');
+}
+
+} // namespace
 
 TZuvExtensionSelectForm::TZuvExtensionSelectForm(QWidget* parent) : TForm(parent) {
     setObjectName(QStringLiteral("ZuvExtensionSelectForm"));
@@ -14,6 +50,7 @@ TZuvExtensionSelectForm::TZuvExtensionSelectForm(QWidget* parent) : TForm(parent
     SetFormFont(this);
 
     NoticeLabel = AddCenteredLabel(this, 16, 8, 289, 41);
+    NoticeLabel->setWordWrap(false);
     ExtensionKanjiLabel = AddLabel(this, QStringLiteral("漢字コード："), 48, 56);
     ExtensionNewlineLabel = AddLabel(this, QStringLiteral("改行コード："), 48, 86);
 
@@ -56,7 +93,10 @@ NewlineType TZuvExtensionSelectForm::GetNewlineType() const {
 }
 
 bool TZuvExtensionSelectForm::Execute(const AnsiString& notice) {
-    NoticeLabel->setText(ToQString(notice));
+    const QString text = ToQString(notice);
+    const QString shown = FitNotice(*NoticeLabel, text);
+    NoticeLabel->setText(shown);
+    NoticeLabel->setToolTip(shown == text ? QString() : text);
     SetActiveControl(OkButton);
     return ShowModal() == mrOk;
 }

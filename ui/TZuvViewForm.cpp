@@ -86,6 +86,7 @@ TZuvViewForm::TZuvViewForm() {
     setCentralWidget(ViewEdit);
     ViewFontDialog = new TZuvFontDialog(this);
     CreateMenus();
+    UseEditMenuAsContextMenu();
     CreateStatusBar();
     setAcceptDrops(true);
     OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
@@ -144,6 +145,16 @@ void TZuvViewForm::CreateMenus() {
     MainMenu_Help = MainMenu->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
     MainMenu_Help_About =
         AddCommand(MainMenu_Help, "ﾊﾞｰｼﾞｮﾝ情報(&A)...", &TZuvViewForm::MainMenu_Help_AboutClick);
+}
+
+// QScintilla's own context menu is English and enables Paste by its own rule;
+// the edit control's context menu is the Edit menu instead, enabled as it is
+// when it opens from the menu bar.
+void TZuvViewForm::UseEditMenuAsContextMenu() {
+    ViewEdit->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ViewEdit, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        MainMenu_Edit->exec(ViewEdit->viewport()->mapToGlobal(position));
+    });
 }
 
 QAction* TZuvViewForm::AddCommand(QMenu* menu, const char* caption,

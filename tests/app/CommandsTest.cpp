@@ -8,10 +8,11 @@
 #include "ui/ZuvView.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDropEvent>
-#include <QFontDialog>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -608,10 +609,8 @@ TEST_F(CommandTest, FontDialogAppliesOnOkOnly) {
                 dialog->close();
                 return;
             }
-            QFont font = fontDialog->FontChooser->currentFont();
-            font.setPointSize(16);
-            font.setStrikeOut(true);
-            fontDialog->FontChooser->setCurrentFont(font);
+            fontDialog->SizeEdit->setText("16");
+            fontDialog->StrikeOutBox->setChecked(true);
             fontDialog->ColorBox->setCurrentIndex(fontDialog->ColorBox->findText("赤"));
             if (ok)
                 fontDialog->accept();
