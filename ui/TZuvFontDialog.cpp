@@ -49,6 +49,10 @@ constexpr std::array<const char*, 4> kStyles{"標準", "斜体", "太字", "太�
 
 constexpr char kSampleText[] = "Aaあぁアァ亜宇";
 
+// The platform's font dialog sets no size limits of its own; this is the
+// largest size it accepts.
+constexpr int kMaxSize = 1638;
+
 QIcon Swatch(TColor color) {
     QPixmap pixmap(16, 12);
     pixmap.fill(ColorToQColor(color));
@@ -82,7 +86,7 @@ TZuvFontDialog::TZuvFontDialog(QWidget* parent) : QDialog(parent) {
     for (const char* style : kStyles)
         StyleList->addItem(QString::fromUtf8(style));
     SizeEdit = new QLineEdit(this);
-    SizeEdit->setValidator(new QIntValidator(1, 999, SizeEdit));
+    SizeEdit->setValidator(new QIntValidator(1, kMaxSize, SizeEdit));
     SizeEdit->setFixedWidth(60);
     SizeList = AddList(this, 60, 116);
     for (const int size : QFontDatabase::standardSizes())
