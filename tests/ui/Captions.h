@@ -28,7 +28,7 @@ struct Caption {
     QString text;
 };
 
-// Captions given as they are by spec.md (code names, "OK", "CANCEL", the
+// Captions the program itself has in these forms (code names, "OK", "CANCEL", the
 // version line, the question's title) and texts that are not words.
 inline bool IsAllowed(const QString& text) {
     static const QStringList kWhole{

@@ -1,4 +1,4 @@
-// The code confirmation's notice (Part 3.3): the path on one line, elided in
+// The code confirmation's notice: the path on one line, elided in
 // the middle when it is too long, and the two lines after it always visible.
 #include "ui/ZuvExtensionSelector.h"
 
