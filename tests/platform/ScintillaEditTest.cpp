@@ -225,6 +225,21 @@ TEST(ScintillaEditTest, SetLinesPlacesCaretAtStartWithoutUndoAndWithWrap) {
     EXPECT_TRUE(edit.WordWrap());
 }
 
+// A layout cache for the whole document costs memory in proportion to the
+// text and makes the background wrap of a large file quadratic.
+TEST(ScintillaEditTest, WrapKeepsLayoutsOfThePageOnly) {
+    TScintillaEdit edit;
+    for (const bool wrap : {false, true}) {
+        edit.SetWordWrap(wrap);
+        EXPECT_EQ(edit.SendScintilla(QsciScintillaBase::SCI_GETLAYOUTCACHE),
+                  QsciScintillaBase::SC_CACHE_PAGE)
+            << "wrap " << wrap;
+    }
+    edit.SetLines(Lines({"one", "two"}));
+    EXPECT_EQ(edit.SendScintilla(QsciScintillaBase::SCI_GETLAYOUTCACHE),
+              QsciScintillaBase::SC_CACHE_PAGE);
+}
+
 TEST(ScintillaEditTest, LongLineIsOneEntryAndGetLinesKeepsWrap) {
     TScintillaEdit edit;
     edit.resize(200, 200);
