@@ -117,18 +117,22 @@ run_once() {
   start=$(now)
   case $editor in
     zuvedit)
-      XDG_CONFIG_HOME=$work/config "$build/bin/zuvedit" "$file" > /dev/null 2>&1 &
+      XDG_CONFIG_HOME=$work/config "$build/bin/zuvedit" "$file" > "$work/stderr" 2>&1 &
       pid=$!
       shown=$(wait_shown "Editorちゃん  $file\$" "$start" "$pid") ;;
     featherpad)
       setpriv --reuid="$user" --regid="$user" --init-groups \
         env HOME="$(getent passwd "$user" | cut -d: -f6)" LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 \
-        featherpad -s "$file" > /dev/null 2>&1 &
+        featherpad -s "$file" > "$work/stderr" 2>&1 &
       pid=$!
       shown=$(wait_shown "doc\\.txt" "$start" "$pid") ;;
   esac
   idle=""
-  [ -n "$shown" ] && idle=$(wait_idle "$start" "$pid")
+  if [ -n "$shown" ]; then
+    idle=$(wait_idle "$start" "$pid")
+  else
+    { echo "editor-load: $editor showed no window for $source; it said:"; cat "$work/stderr"; } >&2
+  fi
   peak=$(peak_mb "$pid")
   kill -TERM "$pid" 2> /dev/null || true
   wait "$pid" 2> /dev/null || true
