@@ -73,7 +73,7 @@ void TScintillaEdit::Configure() {
     SendScintilla(SCI_SETHSCROLLBAR, 0UL);
     SendScintilla(SCI_SETVSCROLLBAR, 1UL);
     setIndentationsUseTabs(true);
-    setWrapMode(WrapWord);
+    SetWordWrap(true);
     SendScintilla(SCI_INDICSETSTYLE, kStrikeIndicator, INDIC_STRIKE);
     for (int byte = 0; byte < 0x100; ++byte) {
         if (byte == '\n' || byte == '\r' || byte >= 0x80) {
@@ -247,6 +247,10 @@ bool TScintillaEdit::WordWrap() const {
 
 void TScintillaEdit::SetWordWrap(bool wrap) {
     setWrapMode(wrap ? WrapWord : WrapNone);
+    // QScintilla caches the layout of every line while wrapping: about 16
+    // bytes per byte of text, and wrapping that slows with the document's
+    // square. Layouts of the lines on screen are all that painting reuses.
+    SendScintilla(SCI_SETLAYOUTCACHE, static_cast<unsigned long>(SC_CACHE_PAGE));
 }
 
 void TScintillaEdit::Undo() {

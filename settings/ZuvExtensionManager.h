@@ -24,8 +24,9 @@ public:
     void LoadSettings();
     void SaveSettings();
 
-    // Runs the settings dialog on the list (defined with the dialog, in ui/); true when the
-    // user chose OK, and then the list has been replaced.
+    // Runs the settings dialog on the list; true when the user chose OK, and then the list
+    // has been replaced. Defined with the dialog in the editor library (ui/), which a
+    // program calling it links; settings/ itself stays free of Qt.
     bool EditSettings();
 
 private:

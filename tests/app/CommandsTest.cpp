@@ -4,6 +4,7 @@
 #include "GuiTestSupport.h"
 #include "app/ZuvEditor.h"
 #include "platform/TRegistry.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/TempDir.h"
 #include "ui/ZuvView.h"
 
@@ -96,6 +97,7 @@ struct FlowCase {
     After after;
     Written written;
     bool windowOpen = true;
+    friend void PrintTo(const FlowCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const std::string kEdited = "x" + kDocBytes;
@@ -447,7 +449,7 @@ TEST_P(CommandFlowTest, FollowsItsFlow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CommandFlowTest, ::testing::ValuesIn(kFlows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zuvtest::CaseName());
 
 TEST_F(CommandTest, FilesDroppedOnTheWindowOutsideTheEditOpenTheFirst) {
     const auto editor = Start(false);
@@ -494,7 +496,8 @@ TEST_P(DefaultsTest, StoresWindowSizeAndFontOnlyOnYes) {
     EXPECT_EQ(registry.ReadInteger("Bold"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, DefaultsTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Answers, DefaultsTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Yes" : "No"; });
 
 TEST_F(CommandTest, ClosedExtensionDialogChangesNothing) {
     StoreTxtSetting("EUC LF");

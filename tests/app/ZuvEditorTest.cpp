@@ -2,6 +2,7 @@
 #include "app/ZuvEditor.h"
 #include "Fixtures.h"
 #include "GuiTestSupport.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/TempDir.h"
 #include "ui/ZuvView.h"
 
@@ -67,22 +68,24 @@ TEST_F(EditorTest, OnlyTheFirstArgumentIsOpened) {
 }
 
 struct CodeCase {
+    const char* name;
     KanjiCode code;
     NewlineType type;
     const char* codeName;
     const char* typeName;
+    friend void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 constexpr CodeCase kCodeCases[] = {
-    {KanjiCode::SJIS, NewlineType::CR_LF, "SJIS", "CR LF"},
-    {KanjiCode::SJIS, NewlineType::LF, "SJIS", "LF"},
-    {KanjiCode::SJIS, NewlineType::CR, "SJIS", "CR"},
-    {KanjiCode::JIS, NewlineType::CR_LF, "JIS", "CR LF"},
-    {KanjiCode::JIS, NewlineType::LF, "JIS", "LF"},
-    {KanjiCode::JIS, NewlineType::CR, "JIS", "CR"},
-    {KanjiCode::EUC, NewlineType::CR_LF, "EUC", "CR LF"},
-    {KanjiCode::EUC, NewlineType::LF, "EUC", "LF"},
-    {KanjiCode::EUC, NewlineType::CR, "EUC", "CR"},
+    {"SjisCrLf", KanjiCode::SJIS, NewlineType::CR_LF, "SJIS", "CR LF"},
+    {"SjisLf", KanjiCode::SJIS, NewlineType::LF, "SJIS", "LF"},
+    {"SjisCr", KanjiCode::SJIS, NewlineType::CR, "SJIS", "CR"},
+    {"JisCrLf", KanjiCode::JIS, NewlineType::CR_LF, "JIS", "CR LF"},
+    {"JisLf", KanjiCode::JIS, NewlineType::LF, "JIS", "LF"},
+    {"JisCr", KanjiCode::JIS, NewlineType::CR, "JIS", "CR"},
+    {"EucCrLf", KanjiCode::EUC, NewlineType::CR_LF, "EUC", "CR LF"},
+    {"EucLf", KanjiCode::EUC, NewlineType::LF, "EUC", "LF"},
+    {"EucCr", KanjiCode::EUC, NewlineType::CR, "EUC", "CR"},
 };
 
 class EditorCodeTest : public EditorTest, public ::testing::WithParamInterface<CodeCase> {};
@@ -118,7 +121,8 @@ TEST_P(EditorCodeTest, SaveFileWritesInTheGivenCodesAndKeepsTheState) {
     EXPECT_TRUE(editor->View()->IsModified());
 }
 
-INSTANTIATE_TEST_SUITE_P(AllCodes, EditorCodeTest, ::testing::ValuesIn(kCodeCases));
+INSTANTIATE_TEST_SUITE_P(AllCodes, EditorCodeTest, ::testing::ValuesIn(kCodeCases),
+                         zuvtest::CaseName());
 
 TEST_F(EditorTest, LoadFileDetectsFromTheFirstDecidingLineAndConvertsAllLines) {
     std::string bytes;

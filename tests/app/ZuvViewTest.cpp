@@ -3,6 +3,7 @@
 #include "GuiTestSupport.h"
 #include "app/ZuvEditor.h"
 #include "platform/TRegistry.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,7 @@ struct SettingsCase {
     int width;
     int height;
     TFont font;
+    friend void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.name; }
 };
 
 TFont Styled(TFont font, bool italic, bool bold, bool underline, bool strikeOut) {
@@ -138,7 +140,7 @@ TEST_P(ViewSettingsTest, AppliesStoredValuesUpToTheFirstMissingOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Registry, ViewSettingsTest, ::testing::ValuesIn(kSettingsCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zuvtest::CaseName());
 
 TEST_F(ViewTest, SaveWindowSettingsWritesSizeAndFontForTheNextStart) {
     const TFont chosen{"IPAPGothic", 15, 0x00336699, true, false, true, false};

@@ -2,6 +2,7 @@
 
 #include "platform/TFont.h"
 #include "platform/TForm.h"
+#include "tests/support/CaseName.h"
 
 #include <QFontInfo>
 #include <QKeyEvent>
@@ -135,6 +136,7 @@ struct ThrownCase {
     const char* name;
     std::function<void()> handler;
     QString shown;
+    friend void PrintTo(const ThrownCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class GuardedTest : public ::testing::TestWithParam<ThrownCase> {};
@@ -158,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ThrownCase{"StdException", [] { throw std::runtime_error("broken"); },
                                  "broken"},
                       ThrownCase{"Other", [] { throw 42; }, "不明なエラーが発生しました。"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zuvtest::CaseName());
 
 TEST(FormTest, CloseQueryThatThrowsKeepsTheFormOpen) {
     TMainForm form;

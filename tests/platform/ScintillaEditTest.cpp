@@ -1,5 +1,6 @@
 #include "platform/Cp932Unicode.h"
 #include "platform/TScintillaEdit.h"
+#include "tests/support/CaseName.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -175,6 +176,7 @@ struct InsertionCase {
     std::string entered;
     std::string shown;
     std::string saved;
+    friend void PrintTo(const InsertionCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class InsertionTest : public ::testing::TestWithParam<InsertionCase> {};
@@ -204,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                       InsertionCase{"BrokenBar", "\xc2\xa6", "?", "?"},
                       InsertionCase{"RawBytePrivateUse", "\xef\x9e\xa0", "?", "?"},
                       InsertionCase{"LowPrivateUse", "\xef\x9c\x8a", "?", "?"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zuvtest::CaseName());
 
 TEST(ScintillaEditTest, PastedLineEndsBecomeLf) {
     TScintillaEdit edit;
@@ -223,6 +225,21 @@ TEST(ScintillaEditTest, SetLinesPlacesCaretAtStartWithoutUndoAndWithWrap) {
     EXPECT_EQ(edit.SelLength(), 0);
     EXPECT_EQ(edit.SendScintilla(QsciScintillaBase::SCI_CANUNDO), 0);
     EXPECT_TRUE(edit.WordWrap());
+}
+
+// A layout cache for the whole document costs memory in proportion to the
+// text and makes the background wrap of a large file quadratic.
+TEST(ScintillaEditTest, WrapKeepsLayoutsOfThePageOnly) {
+    TScintillaEdit edit;
+    for (const bool wrap : {false, true}) {
+        edit.SetWordWrap(wrap);
+        EXPECT_EQ(edit.SendScintilla(QsciScintillaBase::SCI_GETLAYOUTCACHE),
+                  QsciScintillaBase::SC_CACHE_PAGE)
+            << "wrap " << wrap;
+    }
+    edit.SetLines(Lines({"one", "two"}));
+    EXPECT_EQ(edit.SendScintilla(QsciScintillaBase::SCI_GETLAYOUTCACHE),
+              QsciScintillaBase::SC_CACHE_PAGE);
 }
 
 TEST(ScintillaEditTest, LongLineIsOneEntryAndGetLinesKeepsWrap) {
@@ -296,6 +313,7 @@ struct FaceCase {
     const char* name;
     const char* face;
     bool fixedPitch;
+    friend void PrintTo(const FaceCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FaceTest : public ::testing::TestWithParam<FaceCase> {};
@@ -320,7 +338,7 @@ TEST_P(FaceTest, JapaneseFaceReachesScintillaThroughItsSubstitute) {
 INSTANTIATE_TEST_SUITE_P(ScintillaEditTest, FaceTest,
                          ::testing::Values(FaceCase{"Gothic", "ＭＳ ゴシック", true},
                                            FaceCase{"PGothic", "ＭＳ Ｐゴシック", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zuvtest::CaseName());
 
 TEST(ScintillaEditTest, DroppedFilesGoToTheHookAsBytesNotIntoTheText) {
     TScintillaEdit edit;

@@ -1,4 +1,5 @@
 #include "registry/BryRegistrySerializableList.h"
+#include "tests/support/CaseName.h"
 
 #include "platform/RegistryHive.h"
 #include "registry/BryRegistry.h"
@@ -100,6 +101,7 @@ struct SaveCase {
     std::optional<int> storedCount;
     std::vector<std::string> saved;
     std::vector<std::string> keysAfter;
+    friend void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ListSaveTest : public ::testing::TestWithParam<SaveCase> {};
@@ -146,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                  std::nullopt,
                  {"x"},
                  {"Item_0", "Item_1", "Item_2", "Item_3"}}),
-    [](const auto& info) { return info.param.name; });
+    zuvtest::CaseName());
 
 TEST(BryRegistrySerializableListTest, SaveGoesOnAfterAnItemFails) {
     zuvtest::ScopedConfigHome home;
@@ -176,6 +178,7 @@ struct LoadCase {
     std::function<void(BryRegistry&)> writeCount;
     std::vector<std::string> loaded;
     std::vector<std::string> keysAfter;
+    friend void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ListLoadTest : public ::testing::TestWithParam<LoadCase> {};
@@ -213,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"NoKeysAtAll", {}, CountOf(1), {""}, {"Item_0"}},
         LoadCase{"FarTooLarge", {"a", "b"}, CountOf(INT_MAX), {"a", "b"}, {"Item_0", "Item_1"}},
         LoadCase{"TwoKeysMissing", {"a"}, CountOf(3), {"a"}, {"Item_0"}}),
-    [](const auto& info) { return info.param.name; });
+    zuvtest::CaseName());
 
 TEST(BryRegistrySerializableListTest, AGapOfOneKeyIsLoadedAsAnEmptyItem) {
     zuvtest::ScopedConfigHome home;

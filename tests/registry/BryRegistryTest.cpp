@@ -1,5 +1,6 @@
 #include "registry/BryRegistry.h"
 
+#include "tests/support/CaseName.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,10 @@ int ReadIntegerAt(const char* path, const char* name) {
 }
 
 struct OpenKeyPathCase {
+    const char* name;
     const char* path;
     const char* opened; // the key that ends up open, "" for none
+    friend void PrintTo(const OpenKeyPathCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class OpenKeyPathTest : public ::testing::TestWithParam<OpenKeyPathCase> {};
@@ -39,13 +42,15 @@ TEST_P(OpenKeyPathTest, SkipsEmptyComponentsAndKeepsThePathAsGiven) {
     EXPECT_EQ(ReadIntegerAt(param.opened, "Here"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, OpenKeyPathTest,
-                         ::testing::Values(OpenKeyPathCase{"A\\B", "A\\B"},
-                                           OpenKeyPathCase{"A\\\\B\\", "A\\B"},
-                                           OpenKeyPathCase{"\\A\\B", "A\\B"},
-                                           OpenKeyPathCase{"\\\\A\\\\\\B\\\\", "A\\B"},
-                                           OpenKeyPathCase{"A", "A"}, OpenKeyPathCase{"", ""},
-                                           OpenKeyPathCase{"\\\\", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Paths, OpenKeyPathTest,
+    ::testing::Values(OpenKeyPathCase{"TwoKeys", "A\\B", "A\\B"},
+                      OpenKeyPathCase{"DoubledAndTrailingSlash", "A\\\\B\\", "A\\B"},
+                      OpenKeyPathCase{"LeadingSlash", "\\A\\B", "A\\B"},
+                      OpenKeyPathCase{"SlashesEverywhere", "\\\\A\\\\\\B\\\\", "A\\B"},
+                      OpenKeyPathCase{"OneKey", "A", "A"}, OpenKeyPathCase{"Empty", "", ""},
+                      OpenKeyPathCase{"OnlySlashes", "\\\\", ""}),
+    zuvtest::CaseName());
 
 TEST(BryRegistryTest, OpenKeyPathGoesOnBelowTheOpenKey) {
     zuvtest::ScopedConfigHome home;
@@ -69,10 +74,12 @@ TEST(BryRegistryTest, AFailedOpenKeyPathClosesTheKeyAndKeepsTheOldPath) {
 }
 
 struct ChildCase {
+    const char* name;
     const char* parentPath; // nullptr: the parent opens nothing
     const char* subkeyName;
     const char* keyPath; // what the child records
     const char* opened;  // the key the child writes into, "" for none
+    friend void PrintTo(const ChildCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ChildConstructorTest : public ::testing::TestWithParam<ChildCase> {};
@@ -99,10 +106,13 @@ TEST_P(ChildConstructorTest, OpensTheParentsPathWithTheSubkeyFromTheRoot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Children, ChildConstructorTest,
-    ::testing::Values(ChildCase{"App", "Item_0", "App\\Item_0", "App\\Item_0"},
-                      ChildCase{"App\\", "Item_0", "App\\\\Item_0", "App\\Item_0"},
-                      ChildCase{"App", "", "App", "App"}, ChildCase{nullptr, "Item_0", "", ""},
-                      ChildCase{"", "Item_0", "", ""}));
+    ::testing::Values(ChildCase{"Subkey", "App", "Item_0", "App\\Item_0", "App\\Item_0"},
+                      ChildCase{"ParentWithTrailingSlash", "App\\", "Item_0", "App\\\\Item_0",
+                                "App\\Item_0"},
+                      ChildCase{"EmptySubkey", "App", "", "App", "App"},
+                      ChildCase{"ParentOpensNothing", nullptr, "Item_0", "", ""},
+                      ChildCase{"ParentWithEmptyPath", "", "Item_0", "", ""}),
+    zuvtest::CaseName());
 
 TEST(BryRegistryTest, TheChildOpensFromTheRootWhateverTheParentHasOpenNow) {
     zuvtest::ScopedConfigHome home;

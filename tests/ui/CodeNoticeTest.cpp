@@ -1,5 +1,6 @@
 // The code confirmation's notice: the path on one line, elided in
 // the middle when it is too long, and the two lines after it always visible.
+#include "tests/support/CaseName.h"
 #include "ui/ZuvExtensionSelector.h"
 
 #include "tests/ui/ModalDriver.h"
@@ -110,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NoticeCase{"LongPathForOpen", LongPath(), false, true},
                       NoticeCase{"LongAsciiPath", "/" + std::string(295, 'a') + ".txt", true,
                                  true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zuvtest::CaseName());
 
 TEST(CodeNoticeLengthTest, TheLongPathHas300Bytes) {
     EXPECT_EQ(LongPath().size(), 300u);

@@ -1,3 +1,4 @@
+#include "tests/support/CaseName.h"
 #include "ui/ZuvExtensionSelector.h"
 
 #include "tests/ui/ModalDriver.h"
@@ -110,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         SelectorCase{"OpenClosed", Mode::Open, KanjiCode::JIS, NewlineType::CR,
                      [](TZuvExtensionSelectForm* f) { f->ExtensionEUCButton->click(); },
                      Ending::CloseBox, false, KanjiCode::JIS, NewlineType::CR}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zuvtest::CaseName());
 
 class ExtensionSelectorTest : public ::testing::Test {
 protected:

@@ -1,4 +1,5 @@
 #include "settings/ZuvExtensionManager.h"
+#include "tests/support/CaseName.h"
 #include "ui/TZuvExtensionMaintenanceForm.h"
 
 #include "platform/TRegistry.h"
@@ -270,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
             "",
             SJIS,
             CRLF}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zuvtest::CaseName());
 
 TEST_F(ExtensionSettingsDialogTest, ShowsTheFormAsAReportList) {
     EXPECT_FALSE(Edit(

@@ -4,6 +4,7 @@
 // opened as the program opens it and every widget in it is walked.
 #include "platform/TApplication.h"
 #include "settings/ZuvExtensionManager.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/TempDir.h"
 #include "tests/ui/Captions.h"
 #include "tests/ui/ModalDriver.h"
@@ -241,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, JapaneseDialogTest,
                                            DialogCase{"AboutBox", AboutBox, 5},
                                            DialogCase{"ExtensionSettings", ExtensionSettings, 10},
                                            DialogCase{"CodeConfirmation", CodeConfirmation, 9}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zuvtest::CaseName());
 
 TEST(JapaneseTextTest, QtsJapaneseTranslationIsLoaded) {
     EXPECT_TRUE(Application->QtTranslationLoaded())

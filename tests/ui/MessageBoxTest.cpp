@@ -1,3 +1,4 @@
+#include "tests/support/CaseName.h"
 #include "ui/ZuvMessageBox.h"
 
 #include "tests/ui/ModalDriver.h"
@@ -72,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                          f->NoButton->click();
                      },
                      AnswerNo}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zuvtest::CaseName());
 
 TEST(Question, IsReusedAndFocusesYesEachTime) {
     ZuvMessageBox messageBox(nullptr);
