@@ -81,7 +81,8 @@ Captions FileDialogCaptions(QFileDialog* dialog, const Folder& folder) {
     return zuvtest::Captions(dialog, {tree, list, sidebar});
 }
 
-Captions OpenDialog() {
+// The captions of the file dialog that select runs, cancelled.
+Captions FileDialog(AnsiString (ZuvFileSelector::*select)()) {
     Folder folder;
     ZuvFileSelector selector(nullptr);
     zuvtest::ModalDriver driver;
@@ -90,21 +91,16 @@ Captions OpenDialog() {
         seen = FileDialogCaptions(dialog, folder);
         dialog->reject();
     });
-    selector.SelectOpenFileName();
+    (selector.*select)();
     return seen;
 }
 
+Captions OpenDialog() {
+    return FileDialog(&ZuvFileSelector::SelectOpenFileName);
+}
+
 Captions SaveDialog() {
-    Folder folder;
-    ZuvFileSelector selector(nullptr);
-    zuvtest::ModalDriver driver;
-    Captions seen;
-    driver.When<QFileDialog>([&](QFileDialog* dialog) {
-        seen = FileDialogCaptions(dialog, folder);
-        dialog->reject();
-    });
-    selector.SelectSaveFileName();
-    return seen;
+    return FileDialog(&ZuvFileSelector::SelectSaveFileName);
 }
 
 // The open dialog's question before it returns a file that does not exist.
