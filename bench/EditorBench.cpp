@@ -1,0 +1,98 @@
+// How soon the edit control answers keys on a large document right after it
+// was filled, before anything else has happened: the jumps that once waited
+// for the whole document to be wrapped. Runs offscreen; the corpus size in MB
+// is the benchmark's argument.
+#include "BenchCorpus.h"
+
+#include "platform/TApplication.h"
+#include "platform/TScintillaEdit.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+void Press(TScintillaEdit& edit, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent event(QEvent::KeyPress, key, modifiers, key == Qt::Key_A ? QStringLiteral("a") : "");
+    QApplication::sendEvent(&edit, &event);
+    edit.viewport()->repaint();
+}
+
+// A freshly filled and painted control, as the user first sees it.
+std::unique_ptr<TScintillaEdit> FilledEdit(const TStringList& lines) {
+    auto edit = std::make_unique<TScintillaEdit>();
+    edit->resize(800, 600);
+    edit->SetLines(lines);
+    edit->show();
+    QApplication::processEvents();
+    edit->viewport()->repaint();
+    return edit;
+}
+
+const TStringList& Corpus(benchmark::State& state) {
+    static std::size_t size = 0;
+    static TStringList lines;
+    const auto wanted = static_cast<std::size_t>(state.range(0)) << 20;
+    if (size != wanted) {
+        lines = MakeSjisCorpus(wanted);
+        size = wanted;
+    }
+    return lines;
+}
+
+// One key on a fresh document; the fill is not timed.
+void AnswerKey(benchmark::State& state, int key, Qt::KeyboardModifiers modifiers) {
+    const TStringList& lines = Corpus(state);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto edit = FilledEdit(lines);
+        state.ResumeTiming();
+        Press(*edit, key, modifiers);
+        state.PauseTiming();
+        edit.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_CtrlEnd(benchmark::State& state) {
+    AnswerKey(state, Qt::Key_End, Qt::ControlModifier);
+}
+void BM_PageDown(benchmark::State& state) {
+    AnswerKey(state, Qt::Key_PageDown, Qt::NoModifier);
+}
+void BM_Type(benchmark::State& state) {
+    AnswerKey(state, Qt::Key_A, Qt::NoModifier);
+}
+
+// Keys one after the other on one document, the jump to the end first.
+void BM_EndThenPageUps(benchmark::State& state) {
+    const auto edit = FilledEdit(Corpus(state));
+    for (auto _ : state) {
+        Press(*edit, Qt::Key_End, Qt::ControlModifier);
+        for (int i = 0; i < 10; ++i) {
+            Press(*edit, Qt::Key_PageUp);
+        }
+    }
+}
+
+BENCHMARK(BM_CtrlEnd)->Arg(10)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageDown)->Arg(10)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Type)->Arg(10)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EndThenPageUps)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    Application->Initialize();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
