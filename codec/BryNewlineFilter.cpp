@@ -1,5 +1,7 @@
 #include "codec/BryNewlineFilter.h"
 
+#include "platform/SystemCalls.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -147,7 +149,7 @@ void BryNewlineFilter::OpenForRead(const AnsiString& name) {
     CloseQuietly();
     fileName = name;
     ResetError();
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = sys::Open(name.c_str(), O_RDONLY);
     if (fd < 0)
         Fail(errno);
     Attach(fd, Mode::Reading, true);
@@ -233,7 +235,7 @@ void BryNewlineFilter::FinishWrite() {
 int BryNewlineFilter::Release() {
     writer.reset();
     const int fd = std::exchange(handle, -1);
-    const int failure = ownsHandle && ::close(fd) != 0 ? errno : 0;
+    const int failure = ownsHandle && sys::Close(fd) != 0 ? errno : 0;
     mode = Mode::Closed;
     output.clear();
     output.shrink_to_fit();
@@ -322,10 +324,7 @@ void BryNewlineFilter::FillBuffer() {
         return;
     MakeRoom();
     ResetError();
-    ssize_t got;
-    do {
-        got = ::read(handle, buffer.get() + dataLength, bufferSize - dataLength);
-    } while (got < 0 && errno == EINTR);
+    const ssize_t got = sys::Read(handle, buffer.get() + dataLength, bufferSize - dataLength);
     if (got < 0)
         Fail(errno);
     if (got == 0)

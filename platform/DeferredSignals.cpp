@@ -32,6 +32,7 @@ DeferredSignals::DeferredSignals() {
 DeferredSignals::~DeferredSignals() {
     for (std::size_t i = 0; i < std::size(Deferred); ++i)
         sigaction(Deferred[i], &previous[i], nullptr);
+    pending = 0;
 }
 
 int DeferredSignals::Pending() {

@@ -14,5 +14,5 @@ public:
     static int Pending();
     // Ends the process with the signal that came, as its default action does; returns when
     // none came.
-    void RaisePending();
+    static void RaisePending();
 };

@@ -90,7 +90,7 @@ template <typename Name, typename Attempt> std::string TakeFreeName(Name name, A
 // prefix + six random characters (the name goes to tempName).
 FileDescriptor NewFile(const std::string& folder, const std::string& prefix,
                        std::string& tempName) {
-    FileDescriptor anonymous(sys::Open(folder.c_str(), O_TMPFILE | O_RDWR, 0600));
+    FileDescriptor anonymous(sys::OpenAnonymous(folder.c_str(), 0600));
     if (anonymous.IsOpen())
         return anonymous;
     FileDescriptor named;
@@ -111,8 +111,14 @@ std::string Publish(FileDescriptor& file, std::string& tempName,
         return tempName.empty() ? sys::LinkDescriptor(file.Get(), candidate.c_str())
                                 : sys::Link(tempName.c_str(), candidate.c_str());
     });
-    if (!tempName.empty() && sys::Unlink(tempName.c_str()) == 0)
+    if (!tempName.empty()) {
+        if (sys::Unlink(tempName.c_str()) != 0) {
+            const int error = errno;
+            sys::Unlink(published.c_str());
+            Fail(error);
+        }
         tempName.clear();
+    }
     return published;
 }
 

@@ -12,9 +12,10 @@ namespace {
 SystemCallFaults* installed = nullptr;
 
 // One attempt: the installed faults decide first, then the call is made.
-template <typename Call> auto Attempt(SystemCall call, std::size_t& length, Call make) {
+template <typename Call>
+auto Attempt(SystemCall call, const char* path, std::size_t& length, Call make) {
     if (installed) {
-        if (const int error = installed->Before(call, length)) {
+        if (const int error = installed->Before(call, path, length)) {
             errno = error;
             return decltype(make(length))(-1);
         }
@@ -23,17 +24,18 @@ template <typename Call> auto Attempt(SystemCall call, std::size_t& length, Call
 }
 
 // Retries after EINTR: every call here is safe to repeat (Close is not made through this).
-template <typename Call> auto Retrying(SystemCall call, std::size_t length, Call make) {
+template <typename Call>
+auto Retrying(SystemCall call, const char* path, std::size_t length, Call make) {
     for (;;) {
         std::size_t allowed = length;
-        const auto result = Attempt(call, allowed, make);
+        const auto result = Attempt(call, path, allowed, make);
         if (result >= 0 || errno != EINTR)
             return result;
     }
 }
 
-template <typename Call> int Retrying(SystemCall call, Call make) {
-    return Retrying(call, 0, [&](std::size_t) { return make(); });
+template <typename Call> int Retrying(SystemCall call, const char* path, Call make) {
+    return Retrying(call, path, 0, [&](std::size_t) { return make(); });
 }
 
 } // namespace
@@ -42,6 +44,8 @@ const char* SystemCallName(SystemCall call) {
     switch (call) {
     case SystemCall::Open:
         return "open";
+    case SystemCall::OpenAnonymous:
+        return "open-anonymous";
     case SystemCall::Read:
         return "read";
     case SystemCall::Write:
@@ -91,91 +95,99 @@ ScopedSystemCallFaults::~ScopedSystemCallFaults() {
 namespace sys {
 
 int Open(const char* path, int flags, mode_t mode) {
-    return Retrying(SystemCall::Open, [&] { return ::open(path, flags | O_CLOEXEC, mode); });
+    return Retrying(SystemCall::Open, path, [&] { return ::open(path, flags | O_CLOEXEC, mode); });
+}
+
+int OpenAnonymous(const char* folder, mode_t mode) {
+    return Retrying(SystemCall::OpenAnonymous, folder,
+                    [&] { return ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, mode); });
 }
 
 ssize_t Read(int fd, void* data, std::size_t length, off_t offset) {
-    return Retrying(SystemCall::Read, length, [&](std::size_t allowed) {
+    return Retrying(SystemCall::Read, nullptr, length, [&](std::size_t allowed) {
         return offset < 0 ? ::read(fd, data, allowed) : ::pread(fd, data, allowed, offset);
     });
 }
 
 ssize_t Write(int fd, const void* data, std::size_t length, off_t offset) {
-    return Retrying(SystemCall::Write, length, [&](std::size_t allowed) {
+    return Retrying(SystemCall::Write, nullptr, length, [&](std::size_t allowed) {
         return offset < 0 ? ::write(fd, data, allowed) : ::pwrite(fd, data, allowed, offset);
     });
 }
 
 int Fsync(int fd) {
-    return Retrying(SystemCall::Fsync, [&] { return ::fsync(fd); });
+    return Retrying(SystemCall::Fsync, nullptr, [&] { return ::fsync(fd); });
 }
 
-// Linux releases the descriptor even when close fails, so it is never retried.
+// Linux releases the descriptor even when close fails, so it is never retried; EINTR
+// loses nothing.
 int Close(int fd) {
     std::size_t none = 0;
-    return Attempt(SystemCall::Close, none, [&](std::size_t) { return ::close(fd); });
+    const int result =
+        Attempt(SystemCall::Close, nullptr, none, [&](std::size_t) { return ::close(fd); });
+    return result != 0 && errno == EINTR ? 0 : result;
 }
 
 int Fstat(int fd, struct stat* st) {
-    return Retrying(SystemCall::Fstat, [&] { return ::fstat(fd, st); });
+    return Retrying(SystemCall::Fstat, nullptr, [&] { return ::fstat(fd, st); });
 }
 
 int Stat(const char* path, struct stat* st) {
-    return Retrying(SystemCall::Stat, [&] { return ::stat(path, st); });
+    return Retrying(SystemCall::Stat, path, [&] { return ::stat(path, st); });
 }
 
 int AccessWrite(const char* path) {
-    return Retrying(SystemCall::Access,
+    return Retrying(SystemCall::Access, path,
                     [&] { return ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS); });
 }
 
 int Fchown(int fd, uid_t owner, gid_t group) {
-    return Retrying(SystemCall::Fchown, [&] { return ::fchown(fd, owner, group); });
+    return Retrying(SystemCall::Fchown, nullptr, [&] { return ::fchown(fd, owner, group); });
 }
 
 int Fchmod(int fd, mode_t mode) {
-    return Retrying(SystemCall::Fchmod, [&] { return ::fchmod(fd, mode); });
+    return Retrying(SystemCall::Fchmod, nullptr, [&] { return ::fchmod(fd, mode); });
 }
 
 int Reserve(int fd, off_t length) {
-    return Retrying(SystemCall::Fallocate,
+    return Retrying(SystemCall::Fallocate, nullptr,
                     [&] { return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length); });
 }
 
 int Ftruncate(int fd, off_t length) {
-    return Retrying(SystemCall::Ftruncate, [&] { return ::ftruncate(fd, length); });
+    return Retrying(SystemCall::Ftruncate, nullptr, [&] { return ::ftruncate(fd, length); });
 }
 
 int LinkDescriptor(int fd, const char* path) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    return Retrying(SystemCall::Link, [&] {
+    return Retrying(SystemCall::Link, path, [&] {
         return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path, AT_SYMLINK_FOLLOW);
     });
 }
 
 int Link(const char* from, const char* to) {
-    return Retrying(SystemCall::Link, [&] { return ::link(from, to); });
+    return Retrying(SystemCall::Link, to, [&] { return ::link(from, to); });
 }
 
 int Rename(const char* from, const char* to) {
-    return Retrying(SystemCall::Rename, [&] { return ::rename(from, to); });
+    return Retrying(SystemCall::Rename, to, [&] { return ::rename(from, to); });
 }
 
 int Unlink(const char* path) {
-    return Retrying(SystemCall::Unlink, [&] { return ::unlink(path); });
+    return Retrying(SystemCall::Unlink, path, [&] { return ::unlink(path); });
 }
 
 int Mkdir(const char* path, mode_t mode) {
-    return Retrying(SystemCall::Mkdir, [&] { return ::mkdir(path, mode); });
+    return Retrying(SystemCall::Mkdir, path, [&] { return ::mkdir(path, mode); });
 }
 
 int StartWriteback(int fd, off_t offset, off_t length) {
-    return Retrying(SystemCall::Writeback,
+    return Retrying(SystemCall::Writeback, nullptr,
                     [&] { return ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE); });
 }
 
 int FileSizeLimit(off_t& limit) {
-    return Retrying(SystemCall::FileSizeLimit, [&] {
+    return Retrying(SystemCall::FileSizeLimit, nullptr, [&] {
         rlimit current{};
         if (::getrlimit(RLIMIT_FSIZE, &current) != 0)
             return -1;

@@ -8,6 +8,7 @@
 
 enum class SystemCall : unsigned char {
     Open,
+    OpenAnonymous,
     Read,
     Write,
     Fsync,
@@ -34,8 +35,8 @@ class SystemCallFaults {
 public:
     virtual ~SystemCallFaults() = default;
     // The errno to fail the attempt with, or 0 to make it; a read or write may lower length
-    // (to 0 as well).
-    virtual int Before(SystemCall call, std::size_t& length) = 0;
+    // (to 0 as well). path is the file or folder named, nullptr for a call on a descriptor.
+    virtual int Before(SystemCall call, const char* path, std::size_t& length) = 0;
 };
 
 // Installs faults for its lifetime; not nested, one thread.
@@ -54,6 +55,8 @@ private:
 namespace sys {
 
 int Open(const char* path, int flags, mode_t mode = 0);
+// A file without a name in folder (O_TMPFILE), for reading and writing.
+int OpenAnonymous(const char* folder, mode_t mode);
 // offset -1 reads or writes at the file position.
 ssize_t Read(int fd, void* data, std::size_t length, off_t offset = -1);
 ssize_t Write(int fd, const void* data, std::size_t length, off_t offset = -1);
