@@ -42,6 +42,11 @@ std::string InFolder(const std::string& folder, const std::string& name) {
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
+// Names of the temporary files beside a target: ".NAME.zuv-" and six random characters.
+std::string TempPrefix(const std::string& target) {
+    return "." + ExtractFileName(target) + ".zuv-";
+}
+
 // The file a write to path changes: symlinks are followed, even a dangling last one.
 std::string ResolveSymlinks(std::string path) {
     for (int hop = 0; hop < MaxSymlinkHops; ++hop) {
@@ -199,7 +204,7 @@ bool SafeFileWriter::OpenReplacement(mode_t newFileMode) {
     std::string temp;
     FileDescriptor replacement;
     try {
-        replacement = NewFile(FolderOf(target), "." + ExtractFileName(target) + ".zuv-", temp);
+        replacement = NewFile(FolderOf(target), TempPrefix(target), temp);
     } catch (const FileWriteError&) {
         return false;
     }
@@ -248,7 +253,7 @@ void SafeFileWriter::CommitReplacement() {
     Check(sys::Fsync(file.Get()));
     if (tempName.empty()) {
         std::string anonymous;
-        const std::string prefix = FolderOf(target) + "/." + ExtractFileName(target) + ".zuv-";
+        const std::string prefix = InFolder(FolderOf(target), TempPrefix(target));
         tempName = Publish(file, anonymous, [&](int) { return prefix + RandomSuffix(); });
     }
     Check(file.Close());
@@ -332,7 +337,7 @@ void SafeFileWriter::MakeBackupIn(const std::string& folder, off_t size, Backup&
     if (folder != FolderOf(target))
         MakeFolders(folder);
     std::string temp;
-    FileDescriptor copy = NewFile(folder, "." + ExtractFileName(target) + ".zuv-", temp);
+    FileDescriptor copy = NewFile(folder, TempPrefix(target), temp);
     std::string name;
     try {
         CopyRange(file.Get(), copy.Get(), size);
