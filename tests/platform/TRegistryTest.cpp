@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -433,6 +434,31 @@ protected:
         EXPECT_FALSE(fs::exists(HivePath(home) + ".tmp"));
     }
 
+    // Runs check with the hive's folder read-only. Permission bits do not stop root, so root
+    // runs it in a child as nobody, on a folder and hive that nobody owns.
+    void InReadOnlyFolder(const std::function<void()>& check) {
+        constexpr uid_t kNobody = 65534;
+        const bool asRoot = geteuid() == 0;
+        const fs::path folder = home.Path() / "zuvedit";
+        if (asRoot) {
+            fs::permissions(home.Path(), fs::perms::owner_all | fs::perms::others_exec);
+            for (const fs::path& path : {folder, folder / "user.reg", folder / "user.reg.lock"})
+                ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0) << path;
+        }
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        if (!asRoot) {
+            check();
+        } else if (const pid_t child = fork(); child == 0) {
+            if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
+                std::_Exit(2);
+            check();
+            std::_Exit(HasFailure() ? 1 : 0);
+        } else {
+            EXPECT_EQ(WaitForChild(child), 0);
+        }
+        fs::permissions(folder, fs::perms::owner_all);
+    }
+
     zuvtest::ScopedConfigHome home;
     TRegistry registry;
     std::string before;
@@ -451,65 +477,24 @@ TEST_F(UnwritableHiveTest, FullDiskMakesWritesThrow) {
     std::signal(SIGXFSZ, oldHandler);
 }
 
-// Permission bits do not stop root, so root runs the checks in a child as nobody, on a
-// folder and hive that nobody owns.
 TEST_F(UnwritableHiveTest, ReadOnlyFolderMakesWritesThrow) {
-    constexpr uid_t kNobody = 65534;
-    const bool asRoot = geteuid() == 0;
-    const fs::path folder = home.Path() / "zuvedit";
-    if (asRoot) {
-        fs::permissions(home.Path(), fs::perms::owner_all | fs::perms::others_exec);
-        for (const fs::path& path : {folder, folder / "user.reg", folder / "user.reg.lock"})
-            ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0) << path;
-    }
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
     // Nowhere to keep a copy of the old hive either, so it cannot be written in place.
-    setenv("XDG_STATE_HOME", folder.c_str(), 1);
-    if (!asRoot) {
-        ExpectWritesFailAndTheHiveStays();
-    } else if (const pid_t child = fork(); child == 0) {
-        if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
-            std::_Exit(2);
-        ExpectWritesFailAndTheHiveStays();
-        std::_Exit(HasFailure() ? 1 : 0);
-    } else {
-        EXPECT_EQ(WaitForChild(child), 0);
-    }
+    setenv("XDG_STATE_HOME", (home.Path() / "zuvedit").c_str(), 1);
+    InReadOnlyFolder([&] { ExpectWritesFailAndTheHiveStays(); });
     unsetenv("XDG_STATE_HOME");
-    fs::permissions(folder, fs::perms::owner_all);
 }
 
 // A writable hive in a read-only folder is written in place, its old content kept in the
 // state folder meanwhile and removed afterwards.
 TEST_F(UnwritableHiveTest, ReadOnlyFolderWithAStateFolderIsWrittenInPlace) {
-    constexpr uid_t kNobody = 65534;
-    const bool asRoot = geteuid() == 0;
-    const fs::path folder = home.Path() / "zuvedit";
     const zuvtest::TempDir state;
     fs::permissions(state.Path(), fs::perms::all);
     setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
-    if (asRoot) {
-        fs::permissions(home.Path(), fs::perms::owner_all | fs::perms::others_exec);
-        for (const fs::path& path : {folder, folder / "user.reg", folder / "user.reg.lock"})
-            ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0) << path;
-    }
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    const auto writeInPlace = [&] {
+    InReadOnlyFolder([&] {
         registry.WriteString("Name", "changed");
         EXPECT_EQ(registry.ReadString("Name"), "changed");
-    };
-    if (!asRoot) {
-        writeInPlace();
-    } else if (const pid_t child = fork(); child == 0) {
-        if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
-            std::_Exit(2);
-        writeInPlace();
-        std::_Exit(HasFailure() ? 1 : 0);
-    } else {
-        EXPECT_EQ(WaitForChild(child), 0);
-    }
+    });
     unsetenv("XDG_STATE_HOME");
-    fs::permissions(folder, fs::perms::owner_all);
     EXPECT_THAT(zuvtest::ReadBytes(HivePath(home)), HasSubstr("\"changed\""));
     EXPECT_TRUE(fs::is_empty(state.Path() / "zuvedit"));
 }
