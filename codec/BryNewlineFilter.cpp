@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -223,12 +222,17 @@ void BryNewlineFilter::Abandon() {
 
 // Writes what is left and puts the file in place; throws FileWriteError.
 void BryNewlineFilter::FinishWrite() {
-    if (!writer) {
+    WriteOutput();
+    if (writer)
+        writer->Commit();
+}
+
+// Hands the gathered output to the file or to the caller's descriptor.
+void BryNewlineFilter::WriteOutput() {
+    if (writer)
+        writer->Write(output);
+    else
         SafeFileWriter::WriteFully(handle, output);
-        return;
-    }
-    writer->Write(output);
-    writer->Commit();
 }
 
 // Drops an uncommitted write and closes; the close's errno or 0.
@@ -377,10 +381,7 @@ void BryNewlineFilter::EndLine() {
 
 void BryNewlineFilter::FlushOutput() {
     try {
-        if (writer)
-            writer->Write(output);
-        else
-            SafeFileWriter::WriteFully(handle, output);
+        WriteOutput();
     } catch (const FileWriteError& e) {
         writeFailed = true;
         Fail(e.Code());

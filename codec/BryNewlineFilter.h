@@ -74,6 +74,7 @@ private:
     void EndLine();
     void FlushOutput();
     void FinishWrite();
+    void WriteOutput();
     int Release();
     void ResetError();
     [[noreturn]] void Fail(int code, AnsiString message);
