@@ -11,12 +11,14 @@
 #include <memory>
 #include <random>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
 constexpr std::size_t Block = std::size_t{1} << 20;
 constexpr int MaxSymlinkHops = 40;
 constexpr int MaxNameTries = 100;
+constexpr std::size_t SuffixLength = 6;
 
 [[noreturn]] void Fail(int code) {
     throw FileWriteError(code);
@@ -73,7 +75,7 @@ std::string RandomSuffix() {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     static std::mt19937 generator{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
-    std::string suffix(6, ' ');
+    std::string suffix(SuffixLength, ' ');
     for (char& c : suffix)
         c = letters[pick(generator)];
     return suffix;
@@ -92,20 +94,38 @@ template <typename Name, typename Attempt> std::string TakeFreeName(Name name, A
 }
 
 // A new file in folder: anonymous where the file system allows it, else named
-// prefix + six random characters (the name goes to tempName).
+// prefix + six random characters (the name goes to tempName). It is locked while open, so
+// that a later save can tell a temporary file a kill left behind (nobody holds its lock)
+// from one being written.
 FileDescriptor NewFile(const std::string& folder, const std::string& prefix,
                        std::string& tempName) {
-    FileDescriptor anonymous(sys::OpenAnonymous(folder.c_str(), 0600));
-    if (anonymous.IsOpen())
-        return anonymous;
-    FileDescriptor named;
-    tempName = TakeFreeName([&](int) { return InFolder(folder, prefix + RandomSuffix()); },
-                            [&](const std::string& candidate) {
-                                named = FileDescriptor(
-                                    sys::Open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600));
-                                return named.IsOpen() ? 0 : -1;
-                            });
-    return named;
+    FileDescriptor file(sys::OpenAnonymous(folder.c_str(), 0600));
+    if (!file.IsOpen()) {
+        tempName = TakeFreeName([&](int) { return InFolder(folder, prefix + RandomSuffix()); },
+                                [&](const std::string& candidate) {
+                                    file = FileDescriptor(sys::Open(
+                                        candidate.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600));
+                                    return file.IsOpen() ? 0 : -1;
+                                });
+    }
+    sys::TryLock(file.Get());
+    return file;
+}
+
+// Removes the temporary files of earlier saves of the target that a kill left behind: those
+// whose lock nobody holds.
+void RemoveStaleTemps(const std::string& folder, const std::string& prefix) {
+    std::vector<std::string> names;
+    if (sys::ReadFolder(folder.c_str(), names) != 0)
+        return;
+    for (const std::string& name : names) {
+        if (!name.starts_with(prefix) || name.size() != prefix.size() + SuffixLength)
+            continue;
+        const std::string path = InFolder(folder, name);
+        const FileDescriptor stale(sys::Open(path.c_str(), O_RDONLY | O_NOFOLLOW));
+        if (stale.IsOpen() && sys::TryLock(stale.Get()) == 0)
+            sys::Unlink(path.c_str());
+    }
 }
 
 // Gives a new file a name: an anonymous one is linked in, a named one gets a second link
@@ -183,6 +203,7 @@ void CopyRange(int from, int to, off_t length) {
 
 SafeFileWriter::SafeFileWriter(const std::string& path, mode_t newFileMode)
     : target(ResolveSymlinks(path)) {
+    RemoveStaleTemps(FolderOf(target), TempPrefix(target));
     if (!OpenReplacement(newFileMode))
         OpenInPlace();
 }
@@ -256,11 +277,11 @@ void SafeFileWriter::CommitReplacement() {
         const std::string prefix = InFolder(FolderOf(target), TempPrefix(target));
         tempName = Publish(file, anonymous, [&](int) { return prefix + RandomSuffix(); });
     }
-    Check(file.Close());
     ThrowIfInterrupted();
     Check(sys::Rename(tempName.c_str(), target.c_str()));
     tempName.clear();
     done = true;
+    Check(file.Close()); // held so far: its lock keeps other saves off the named file
     SyncFolder(FolderOf(target));
 }
 

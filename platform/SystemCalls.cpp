@@ -1,9 +1,13 @@
 #include "platform/SystemCalls.h"
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -76,6 +80,10 @@ const char* SystemCallName(SystemCall call) {
         return "unlink";
     case SystemCall::Mkdir:
         return "mkdir";
+    case SystemCall::Lock:
+        return "flock";
+    case SystemCall::ReadFolder:
+        return "readdir";
     case SystemCall::Writeback:
         return "writeback";
     case SystemCall::FileSizeLimit:
@@ -179,6 +187,26 @@ int Unlink(const char* path) {
 
 int Mkdir(const char* path, mode_t mode) {
     return Retrying(SystemCall::Mkdir, path, [&] { return ::mkdir(path, mode); });
+}
+
+int TryLock(int fd) {
+    return Retrying(SystemCall::Lock, nullptr, [&] { return ::flock(fd, LOCK_EX | LOCK_NB); });
+}
+
+int ReadFolder(const char* path, std::vector<std::string>& names) {
+    return Retrying(SystemCall::ReadFolder, path, [&] {
+        names.clear();
+        const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path), ::closedir);
+        if (!dir)
+            return -1;
+        errno = 0;
+        while (const dirent* entry = ::readdir(dir.get())) {
+            const std::string_view name = entry->d_name;
+            if (name != "." && name != "..")
+                names.emplace_back(name);
+        }
+        return errno == 0 ? 0 : -1;
+    });
 }
 
 int StartWriteback(int fd, off_t offset, off_t length) {

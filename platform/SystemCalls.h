@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <vector>
 
 enum class SystemCall : unsigned char {
     Open,
@@ -24,6 +26,8 @@ enum class SystemCall : unsigned char {
     Rename,
     Unlink,
     Mkdir,
+    Lock,
+    ReadFolder,
     Writeback,
     FileSizeLimit,
 };
@@ -77,6 +81,11 @@ int Link(const char* from, const char* to);
 int Rename(const char* from, const char* to);
 int Unlink(const char* path);
 int Mkdir(const char* path, mode_t mode);
+// Takes an exclusive lock on the file without waiting (flock); EWOULDBLOCK while another holds
+// one. Closing the last descriptor of the file releases it.
+int TryLock(int fd);
+// The names in a folder, . and .. left out.
+int ReadFolder(const char* path, std::vector<std::string>& names);
 // Starts writing a range back to the disk; only a hint.
 int StartWriteback(int fd, off_t offset, off_t length);
 // The largest file this process may write (RLIMIT_FSIZE).

@@ -122,14 +122,15 @@ int Wait(pid_t pid) {
     return status;
 }
 
-// The new content and how long a whole conversion takes here.
-std::pair<std::string, std::chrono::nanoseconds> Baseline(const TempDir& dir) {
+// The new content and how long a whole conversion to out.txt takes here; then the old
+// content again.
+std::pair<std::string, std::chrono::nanoseconds> Baseline(Workspace& work) {
     const auto start = std::chrono::steady_clock::now();
-    const int status = Wait(Start(dir, {"--to", "euc", "-o", "new.txt", "in.txt"}));
+    const int status = Wait(Start(work.dir, {"--to", "euc", "-o", "out.txt", "in.txt"}));
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    std::string content = ReadBytes(dir.File("new.txt"));
-    fs::remove(dir.File("new.txt"));
+    std::string content = ReadBytes(work.Out());
+    work.Reset();
     return {std::move(content), took};
 }
 
@@ -139,14 +140,14 @@ class KillNine : public testing::TestWithParam<Target> {};
 TEST_P(KillNine, LeavesOldOrNewContentAndNothingBeside) {
     constexpr int Trials = 30;
     Workspace work(GetParam(), SjisText(8 * MiB), fs::temp_directory_path());
-    const auto [newContent, took] = Baseline(work.dir);
+    const auto [newContent, took] = Baseline(work);
     ASSERT_FALSE(newContent.empty());
-    int oldSeen = 0, newSeen = 0, copySeen = 0;
+    int oldSeen = 0, newSeen = 0, copySeen = 0, tempSeen = 0;
     for (int trial = 0; trial < Trials; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         work.Reset();
         const pid_t pid = Start(work.dir, {"--to", "euc", "-o", "out.txt", "in.txt"});
-        std::this_thread::sleep_for(took * trial / (Trials - 6));
+        std::this_thread::sleep_for(took * trial * 3 / (2 * Trials));
         kill(pid, SIGKILL);
         Wait(pid);
         const std::string out = ReadBytes(work.Out());
@@ -163,12 +164,21 @@ TEST_P(KillNine, LeavesOldOrNewContentAndNothingBeside) {
             EXPECT_TRUE(out == newContent) << "neither old nor new content";
             ++newSeen;
         }
+        // killed between naming the new file and renaming it: the next save removes it
+        if (std::erase_if(entries, [](const std::string& name) {
+                return name.starts_with(".out.txt.zuv-") && name.size() == 19;
+            }))
+            ++tempSeen;
         EXPECT_EQ(entries, work.Expected());
     }
-    std::printf("%d kills: old content %d, new content %d, old content kept in the copy %d\n",
-                Trials, oldSeen, newSeen, copySeen);
+    std::printf("%d kills: old content %d, new content %d, old content kept in the copy %d, "
+                "a temporary file left for the next save %d\n",
+                Trials, oldSeen, newSeen, copySeen, tempSeen);
     EXPECT_GT(oldSeen, 0);
     EXPECT_GT(newSeen, 0);
+    work.Reset();
+    EXPECT_EQ(Wait(Start(work.dir, {"--to", "euc", "-o", "out.txt", "in.txt"})), 0);
+    EXPECT_EQ(work.Entries(), work.Expected()) << "the next save removes what kills left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, KillNine, testing::ValuesIn(Targets), TargetName);
@@ -185,22 +195,24 @@ void PrintTo(const SignalCase& c, std::ostream* out) {
 class Signals : public testing::TestWithParam<SignalCase> {};
 
 // The signal ends zuvconv as it would without a handler (status 128 + signal in a shell),
-// after the write it stopped was undone.
+// after the write it stopped was undone; one that comes once the new content is in place
+// ends it too.
 TEST_P(Signals, UndoTheWriteAndEndWithTheSignal) {
     Workspace work(GetParam().target, SjisText(12 * MiB), fs::temp_directory_path());
-    const auto took = Baseline(work.dir).second;
+    const auto [newContent, took] = Baseline(work);
     const pid_t pid = Start(work.dir, {"--to", "euc", "-o", "out.txt", "in.txt"});
     std::this_thread::sleep_for(took / 2);
     kill(pid, GetParam().signal);
     const int status = Wait(pid);
+    const std::string out = ReadBytes(work.Out());
     if (WIFEXITED(status)) { // it finished first on a slow machine
         EXPECT_EQ(WEXITSTATUS(status), 0);
-        EXPECT_NE(ReadBytes(work.Out()), OldContent);
     } else {
         EXPECT_TRUE(WIFSIGNALED(status));
         EXPECT_EQ(WTERMSIG(status), GetParam().signal);
-        EXPECT_EQ(ReadBytes(work.Out()), OldContent);
     }
+    EXPECT_TRUE(out == OldContent || out == newContent) << "neither old nor new content";
+    EXPECT_TRUE(WIFSIGNALED(status) || out == newContent);
     EXPECT_EQ(work.Entries(), work.Expected());
 }
 

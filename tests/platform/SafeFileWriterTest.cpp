@@ -9,10 +9,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -222,6 +224,8 @@ std::vector<FaultRow> FaultRows() {
         {SystemCall::Rename, {EACCES, EXDEV, EIO}},
         {SystemCall::Unlink, {EACCES, EIO}},
         {SystemCall::Mkdir, {EACCES}},
+        {SystemCall::Lock, {EWOULDBLOCK, ENOLCK}},
+        {SystemCall::ReadFolder, {EACCES, ENOMEM}},
         {SystemCall::Writeback, {EIO}},
         {SystemCall::FileSizeLimit, {EINVAL}},
     };
@@ -330,6 +334,21 @@ TEST(SaveCalls, InPlaceSaveOverTheSizeLimitIsRefusedUntouched) {
     EXPECT_EQ(save.Target(), "old");
     EXPECT_EQ(std::count(save.plan.seen.begin(), save.plan.seen.end(), SystemCall::Write), 0);
     EXPECT_EQ(save.Entries(), save.before);
+}
+
+// Temporary files that killed saves left (nobody holds their lock) go at the next save of
+// the same file; those of a save in progress and of other files stay.
+TEST(SaveCalls, TheNextSaveRemovesTemporaryFilesAKillLeft) {
+    SaveUnderFaults save(Scenarios[0]);
+    for (const char* name :
+         {".t.txt.zuv-Stale1", ".t.txt.zuv-Alive1", ".u.txt.zuv-Other1", ".t.txt.zuv-TooLong1"})
+        WriteBytes(save.dir.File(name), "left");
+    const FileDescriptor alive(open(save.dir.File(".t.txt.zuv-Alive1").c_str(), O_RDONLY));
+    ASSERT_EQ(flock(alive.Get(), LOCK_EX), 0);
+    EXPECT_EQ(save.Save(), 0);
+    EXPECT_EQ(save.Target(), "new");
+    EXPECT_EQ(save.Entries(), (std::set<std::string>{"t.txt", ".t.txt.zuv-Alive1",
+                                                     ".u.txt.zuv-Other1", ".t.txt.zuv-TooLong1"}));
 }
 
 class SignalDuringSave : public testing::TestWithParam<Scenario> {};
