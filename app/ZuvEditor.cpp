@@ -9,6 +9,7 @@
 #include "ui/ZuvMessageBox.h"
 #include "ui/ZuvView.h"
 
+#include <new>
 #include <optional>
 
 namespace {
@@ -20,6 +21,8 @@ std::optional<LoadedDocument> TryRead(BryNewlineFilter& newlineFilter, BryKanjiF
     try {
         return ReadDocument(newlineFilter, kanjiFilter, path, stated);
     } catch (const BryNewlineFilterIOException&) {
+        return std::nullopt;
+    } catch (const std::bad_alloc&) { // a document too big for memory: like an unreadable file
         return std::nullopt;
     }
 }
@@ -80,10 +83,12 @@ bool ZuvEditor::LoadFile(const AnsiString& path, KanjiCode code) {
 }
 
 bool ZuvEditor::SaveFile(const AnsiString& path, KanjiCode code, NewlineType type) {
-    const std::unique_ptr<TStringList> lines = view->GetLines();
     try {
+        const std::unique_ptr<TStringList> lines = view->GetLines();
         WriteDocument(*newlineFilter, *kanjiFilter, path, *lines, code, type);
     } catch (const BryNewlineFilterIOException&) {
+        return false;
+    } catch (const std::bad_alloc&) { // the write was abandoned: the file is as it was
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -21,6 +22,7 @@ TStringList Arguments(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    std::signal(SIGXFSZ, SIG_IGN); // a file-size limit fails the save with EFBIG instead
     QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("zuvedit"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/zuvedit/zuvedit.png")));

@@ -2,8 +2,12 @@
 // load and save steps.
 #include "cli/Options.h"
 #include "codec/DocumentPipeline.h"
+#include "platform/DeferredSignals.h"
 
+#include <csignal>
 #include <cstdio>
+#include <new>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -24,6 +28,10 @@ void ReportFailure(const std::string& path, const BryNewlineFilterIOException& e
     std::fprintf(stderr, "zuvconv: %s: %s\n", path.c_str(), e.GetErrorMessage().c_str());
 }
 
+void ReportOutOfMemory(const std::string& path) {
+    std::fprintf(stderr, "zuvconv: %s: out of memory\n", path.c_str());
+}
+
 LoadedDocument Load(BryNewlineFilter& newlineFilter, BryKanjiFilter& kanjiFilter,
                     const std::string& input, KanjiCode from) {
     // A file without line ends reports UNKNOWN, not what an earlier file had.
@@ -42,9 +50,16 @@ int Convert(const ConvertOptions& options) {
     } catch (const BryNewlineFilterIOException& e) {
         ReportFailure(options.input, e);
         return ExitFailure;
+    } catch (const std::bad_alloc&) {
+        ReportOutOfMemory(options.input);
+        return ExitFailure;
     }
     convertedLines = document.lines.release();
     const NewlineType newline = options.newline.value_or(document.newlineType);
+    // A signal stops the write to a file, which removes what it made; then the signal ends us.
+    std::optional<DeferredSignals> signals;
+    if (!IsStandardStream(options.output))
+        signals.emplace();
     try {
         if (IsStandardStream(options.output))
             WriteDocumentTo(newlineFilter, kanjiFilter, STDOUT_FILENO, *convertedLines, options.to,
@@ -53,9 +68,14 @@ int Convert(const ConvertOptions& options) {
             WriteDocument(newlineFilter, kanjiFilter, options.output, *convertedLines, options.to,
                           newline);
     } catch (const BryNewlineFilterIOException& e) {
+        DeferredSignals::RaisePending();
         ReportFailure(options.output, e);
         return ExitFailure;
+    } catch (const std::bad_alloc&) {
+        ReportOutOfMemory(options.output);
+        return ExitFailure;
     }
+    DeferredSignals::RaisePending();
     return 0;
 }
 
@@ -73,6 +93,9 @@ int Guess(const std::vector<std::string>& inputs) {
         } catch (const BryNewlineFilterIOException& e) {
             ReportFailure(input, e);
             status = ExitFailure;
+        } catch (const std::bad_alloc&) {
+            ReportOutOfMemory(input);
+            status = ExitFailure;
         }
     }
     return std::fflush(stdout) == 0 ? status : ExitFailure;
@@ -81,6 +104,7 @@ int Guess(const std::vector<std::string>& inputs) {
 } // namespace
 
 int main(int argc, char** argv) {
+    std::signal(SIGXFSZ, SIG_IGN); // a file-size limit fails the write with EFBIG instead
     Command command;
     try {
         command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));

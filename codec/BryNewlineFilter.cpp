@@ -1,21 +1,19 @@
 #include "codec/BryNewlineFilter.h"
 
-#include "platform/FileNames.h"
+#include "platform/SystemCalls.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <limits>
 #include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
 
 namespace {
 
 constexpr std::size_t BlockSize = std::size_t{1} << 20;
 constexpr std::size_t MinRead = std::size_t{64} << 10;
-constexpr int MaxSymlinkHops = 40;
 const char* const NotOpened = "File isn't opened";
 
 AnsiString ErrorText(int code) {
@@ -30,57 +28,6 @@ std::size_t CountOf(const char* data, std::size_t length, char byte) {
          ++p)
         ++count;
     return count;
-}
-
-mode_t CurrentUmask() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return mask;
-}
-
-// The file a write to path changes: symlinks are followed, even a dangling last one.
-AnsiString ResolveSymlinks(AnsiString path) {
-    for (int hop = 0; hop < MaxSymlinkHops; ++hop) {
-        std::error_code notALink;
-        const std::filesystem::path link = std::filesystem::read_symlink(path, notALink);
-        if (notALink)
-            return path;
-        const AnsiString dir = ExtractFileDir(path);
-        if (link.is_absolute() || dir.empty())
-            path = link.string();
-        else
-            path = (std::filesystem::path(dir) / link).string();
-    }
-    return path;
-}
-
-AnsiString TempPattern(const AnsiString& target) {
-    const AnsiString dir = ExtractFileDir(target);
-    const AnsiString prefix = dir.empty() ? AnsiString() : dir == "/" ? dir : dir + "/";
-    return prefix + "." + ExtractFileName(target) + ".zuv-XXXXXX";
-}
-
-// Gives the new file the original's owner, group and permission bits; false when the
-// owner or group cannot be kept.
-bool CopyIdentity(int fd, const struct stat* original) {
-    if (!original)
-        return fchmod(fd, 0666 & ~CurrentUmask()) == 0;
-    struct stat created {};
-    if (fstat(fd, &created) != 0)
-        return false;
-    if ((created.st_uid != original->st_uid || created.st_gid != original->st_gid) &&
-        fchown(fd, original->st_uid, original->st_gid) != 0)
-        return false;
-    return fchmod(fd, original->st_mode & 07777) == 0;
-}
-
-void SyncDirectoryOf(const AnsiString& path) {
-    const AnsiString dir = ExtractFileDir(path);
-    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    fsync(fd); // durability of the rename only; the new content is already synced
-    ::close(fd);
 }
 
 } // namespace
@@ -201,7 +148,7 @@ void BryNewlineFilter::OpenForRead(const AnsiString& name) {
     CloseQuietly();
     fileName = name;
     ResetError();
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = sys::Open(name.c_str(), O_RDONLY);
     if (fd < 0)
         Fail(errno);
     Attach(fd, Mode::Reading, true);
@@ -211,41 +158,12 @@ void BryNewlineFilter::OpenForWrite(const AnsiString& name) {
     CloseQuietly();
     fileName = name;
     ResetError();
-    const AnsiString target = ResolveSymlinks(name);
-    if (!OpenReplacement(target))
-        OpenInPlace(target);
-    targetName = target;
-}
-
-// A rename keeps what the file is only for a regular file with one link that we may write
-// and whose owner and group the new file can take over.
-bool BryNewlineFilter::OpenReplacement(const AnsiString& target) {
-    struct stat original {};
-    const bool exists = ::stat(target.c_str(), &original) == 0;
-    if (!exists && errno != ENOENT)
-        return false;
-    if (exists && (!S_ISREG(original.st_mode) || original.st_nlink > 1 ||
-                   faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0))
-        return false;
-    AnsiString temp = TempPattern(target);
-    const int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    if (!CopyIdentity(fd, exists ? &original : nullptr)) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return false;
+    try {
+        writer = std::make_unique<SafeFileWriter>(name);
+    } catch (const FileWriteError& e) {
+        Fail(e.Code());
     }
-    Attach(fd, Mode::Replacing, true);
-    tempName = std::move(temp);
-    return true;
-}
-
-void BryNewlineFilter::OpenInPlace(const AnsiString& target) {
-    const int fd = ::open(target.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        Fail(errno);
-    Attach(fd, Mode::InPlace, true);
+    Attach(-1, Mode::Writing, false);
 }
 
 void BryNewlineFilter::Attach(int fd, Mode newMode, bool owned) {
@@ -256,7 +174,6 @@ void BryNewlineFilter::Attach(int fd, Mode newMode, bool owned) {
     nextLfKnown = false;
     endOfFile = false;
     output.clear();
-    written = 0;
     writeFailed = false;
 }
 
@@ -268,21 +185,19 @@ void BryNewlineFilter::Close() {
     ResetError();
     if (mode == Mode::Closed)
         return;
-    const bool commit = IsWriting() && !writeFailed;
-    int failure = commit ? FinishWrite() : 0;
-    const int closeFailure = CloseHandle();
+    int failure = 0;
+    try {
+        if (IsWriting() && !writeFailed)
+            FinishWrite();
+    } catch (const FileWriteError& e) {
+        failure = e.Code();
+    } catch (...) {
+        Release();
+        throw;
+    }
+    const int closeFailure = Release();
     if (failure == 0)
         failure = closeFailure;
-    if (commit && failure == 0)
-        failure = Commit();
-    if (!tempName.empty())
-        ::unlink(tempName.c_str()); // left only when the replacement was not committed
-    mode = Mode::Closed;
-    tempName.clear();
-    targetName.clear();
-    output.clear();
-    output.shrink_to_fit();
-    writeFailed = false;
     if (failure != 0)
         Fail(failure);
 }
@@ -305,40 +220,35 @@ void BryNewlineFilter::Abandon() {
     errorMessage = std::move(message);
 }
 
-int BryNewlineFilter::FinishWrite() {
-    if (const int failure = WriteOut())
-        return failure;
-    if (mode == Mode::InPlace) {
-        struct stat st {};
-        if (fstat(handle, &st) == 0 && S_ISREG(st.st_mode) &&
-            ftruncate(handle, static_cast<off_t>(output.size())) != 0)
-            return errno;
-    }
-    if (mode != Mode::Stream && fsync(handle) != 0 && errno != EINVAL)
-        return errno;
-    return 0;
+// Writes what is left and puts the file in place; throws FileWriteError.
+void BryNewlineFilter::FinishWrite() {
+    WriteOutput();
+    if (writer)
+        writer->Commit();
 }
 
-int BryNewlineFilter::CloseHandle() {
-    const int fd = handle;
-    handle = -1;
-    if (ownsHandle && ::close(fd) != 0)
-        return errno;
-    return 0;
+// Hands the gathered output to the file or to the caller's descriptor.
+void BryNewlineFilter::WriteOutput() {
+    if (writer)
+        writer->Write(output);
+    else
+        SafeFileWriter::WriteFully(handle, output);
 }
 
-int BryNewlineFilter::Commit() {
-    if (tempName.empty())
-        return 0;
-    if (::rename(tempName.c_str(), targetName.c_str()) != 0)
-        return errno;
-    tempName.clear();
-    SyncDirectoryOf(targetName);
-    return 0;
+// Drops an uncommitted write and closes; the close's errno or 0.
+int BryNewlineFilter::Release() {
+    writer.reset();
+    const int fd = std::exchange(handle, -1);
+    const int failure = ownsHandle && sys::Close(fd) != 0 ? errno : 0;
+    mode = Mode::Closed;
+    output.clear();
+    output.shrink_to_fit();
+    writeFailed = false;
+    return failure;
 }
 
 bool BryNewlineFilter::IsWriting() const {
-    return mode == Mode::Replacing || mode == Mode::InPlace || mode == Mode::Stream;
+    return mode == Mode::Writing || mode == Mode::Stream;
 }
 
 void BryNewlineFilter::Require(Mode wanted) {
@@ -418,10 +328,7 @@ void BryNewlineFilter::FillBuffer() {
         return;
     MakeRoom();
     ResetError();
-    ssize_t got;
-    do {
-        got = ::read(handle, buffer.get() + dataLength, bufferSize - dataLength);
-    } while (got < 0 && errno == EINTR);
+    const ssize_t got = sys::Read(handle, buffer.get() + dataLength, bufferSize - dataLength);
     if (got < 0)
         Fail(errno);
     if (got == 0)
@@ -468,39 +375,16 @@ void BryNewlineFilter::EndLine() {
         output.append("\r\n");
         break;
     }
-    if (mode != Mode::InPlace && output.size() >= BlockSize)
+    if (output.size() >= BlockSize)
         FlushOutput();
 }
 
 void BryNewlineFilter::FlushOutput() {
-    if (const int failure = WriteOut()) {
+    try {
+        WriteOutput();
+    } catch (const FileWriteError& e) {
         writeFailed = true;
-        Fail(failure);
+        Fail(e.Code());
     }
-    if (mode == Mode::Replacing)
-        StartWriteback(written, output.size());
-    written += static_cast<off_t>(output.size());
     output.clear();
-}
-
-// Starts putting a written block on disk while the rest is converted, so that the fsync
-// before the rename has less left to wait for. Only a hint: fsync reports any failure.
-void BryNewlineFilter::StartWriteback(off_t offset, std::size_t length) {
-    sync_file_range(handle, offset, static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
-}
-
-// Writes all gathered output; a short write is retried so that its cause is reported.
-int BryNewlineFilter::WriteOut() {
-    std::size_t done = 0;
-    while (done < output.size()) {
-        const ssize_t put = ::write(handle, output.data() + done, output.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put < 0)
-            return errno;
-        if (put == 0)
-            return EIO;
-        done += static_cast<std::size_t>(put);
-    }
-    return 0;
 }

@@ -1,16 +1,16 @@
 // Reads a text file into lines, recording its line ends, and writes lines with a chosen
-// line end, replacing the target atomically.
+// line end through SafeFileWriter, so no failed or killed write loses the old file.
 #pragma once
 
 #include "codec/BryNewlineFilterIOException.h"
 #include "platform/AnsiString.h"
+#include "platform/SafeFileWriter.h"
 #include "platform/TStringList.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <sys/types.h>
 
 // Values above CR can occur (they come from stored numbers); SetNewlineType refuses them.
 enum class NewlineType : std::uint8_t { UNKNOWN = 0, CR_LF = 1, LF = 2, CR = 3 };
@@ -42,8 +42,7 @@ public:
     void WriteTo(int fd, const TStringList& lines, const LineTransform& transform = {});
 
     void OpenForRead(const AnsiString& fileName);
-    // Output goes to a temporary file that Close renames over the target, or, where a
-    // rename would change what the file is, is held in memory and written in place by Close.
+    // The target changes only when Close commits the write (see SafeFileWriter).
     void OpenForWrite(const AnsiString& fileName);
     // Finishes a write (the target is replaced only if no write failed) and resets reading.
     void Close();
@@ -58,9 +57,8 @@ private:
     enum class Mode : std::uint8_t {
         Closed,
         Reading,
-        Replacing, // into a temporary file renamed over the target
-        InPlace,   // gathered in memory, written over the target by Close
-        Stream     // to a descriptor the caller owns
+        Writing, // through a SafeFileWriter, committed by Close
+        Stream   // to a descriptor the caller owns
     };
 
     std::unique_ptr<TStringList> ReadAll();
@@ -73,15 +71,11 @@ private:
     void MakeRoom();
     std::size_t FindLineEnd();
     AnsiString ExtractLine(std::size_t end, std::size_t skip);
-    bool OpenReplacement(const AnsiString& target);
-    void OpenInPlace(const AnsiString& target);
     void EndLine();
     void FlushOutput();
-    void StartWriteback(off_t offset, std::size_t length);
-    int WriteOut();
-    int FinishWrite();
-    int CloseHandle();
-    int Commit();
+    void FinishWrite();
+    void WriteOutput();
+    int Release();
     void ResetError();
     [[noreturn]] void Fail(int code, AnsiString message);
     [[noreturn]] void Fail(int code);
@@ -104,10 +98,8 @@ private:
     bool nextLfKnown = false;
     bool endOfFile = false;
 
-    AnsiString targetName; // file that Close replaces or overwrites
-    AnsiString tempName;   // replacement being written, empty when writing in place
-    AnsiString output;     // gathered output not yet written
-    off_t written = 0;     // bytes of the replacement written so far
+    std::unique_ptr<SafeFileWriter> writer; // while writing a file
+    AnsiString output;                      // gathered output not yet written
     bool writeFailed = false;
 
     NewlineType newlineType = NewlineType::UNKNOWN;

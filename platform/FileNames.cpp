@@ -1,5 +1,9 @@
 #include "platform/FileNames.h"
 
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+
 AnsiString ExtractFileName(const AnsiString& path) {
     const auto slash = path.rfind('/');
     return slash == AnsiString::npos ? path : path.substr(slash + 1);
@@ -18,4 +22,15 @@ AnsiString ExtractFileExt(const AnsiString& path) {
     const AnsiString name = ExtractFileName(path);
     const auto dot = name.rfind('.');
     return dot == AnsiString::npos ? AnsiString() : name.substr(dot);
+}
+
+AnsiString UserBaseFolder(const char* variable, const char* belowHome) {
+    const char* set = std::getenv(variable);
+    if (set && set[0] == '/')
+        return set;
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return AnsiString(home) + "/" + belowHome;
+    const passwd* user = getpwuid(getuid());
+    return user ? AnsiString(user->pw_dir) + "/" + belowHome : AnsiString();
 }

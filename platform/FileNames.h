@@ -12,3 +12,8 @@ AnsiString ExtractFileDir(const AnsiString& path);
 
 // The file name from its last dot on, the dot included; "" without a dot.
 AnsiString ExtractFileExt(const AnsiString& path);
+
+// The per-user base folder that the XDG variable names when it holds an absolute path, else
+// belowHome in the home folder ("" when there is none): UserBaseFolder("XDG_STATE_HOME",
+// ".local/state").
+AnsiString UserBaseFolder(const char* variable, const char* belowHome);

@@ -2,15 +2,14 @@
 
 #include "platform/FileNames.h"
 #include "platform/RegistryHive.h"
+#include "platform/SafeFileWriter.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <optional>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,39 +21,10 @@ namespace {
     throw ERegistryException(what + ": " + std::strerror(error));
 }
 
-std::string ConfigHome() {
-    const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    if (configHome && configHome[0] == '/')
-        return configHome;
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/')
-        return std::string(home) + "/.config";
-    const passwd* user = getpwuid(getuid());
-    return user ? std::string(user->pw_dir) + "/.config" : std::string();
-}
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd(fd) {}
-    ~FileDescriptor() {
-        if (fd >= 0)
-            close(fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int Get() const { return fd; }
-    // Closes now, so that a failing close is seen.
-    int Close() { return close(std::exchange(fd, -1)); }
-
-private:
-    int fd;
-};
-
 // The file's bytes, or nothing when it does not exist.
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-    FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() < 0) {
+    FileDescriptor file(sys::Open(path.c_str(), O_RDONLY));
+    if (!file.IsOpen()) {
         if (errno == ENOENT)
             return std::nullopt;
         FailWith("cannot open " + path, errno);
@@ -62,50 +32,22 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     std::string text;
     char buffer[65536];
     for (;;) {
-        const ssize_t count = read(file.Get(), buffer, sizeof buffer);
+        const ssize_t count = sys::Read(file.Get(), buffer, sizeof buffer);
         if (count == 0)
             return text;
-        if (count < 0 && errno != EINTR)
+        if (count < 0)
             FailWith("cannot read " + path, errno);
-        if (count > 0)
-            text.append(buffer, static_cast<std::size_t>(count));
+        text.append(buffer, static_cast<std::size_t>(count));
     }
 }
 
-void WriteAll(int fd, std::string_view text, const std::string& path) {
-    while (!text.empty()) {
-        const ssize_t count = write(fd, text.data(), text.size());
-        if (count < 0 && errno != EINTR)
-            FailWith("cannot write " + path, errno);
-        if (count > 0)
-            text.remove_prefix(static_cast<std::size_t>(count));
-    }
-}
-
-void SyncFolder(const std::string& folder) {
-    FileDescriptor dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.Get() < 0 || fsync(dir.Get()) != 0)
-        FailWith("cannot sync " + folder, errno);
-}
-
-// Replaces the hive in one rename, so a crash leaves the old or the new one.
+// Replaces the hive (a symlink's target) so that a crash leaves the old or the new one.
 void WriteHive(const std::string& hivePath, const RegistryKey& root) {
-    const std::string temporary = hivePath + ".tmp";
     try {
-        FileDescriptor file(
-            open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-        if (file.Get() < 0)
-            FailWith("cannot create " + temporary, errno);
-        WriteAll(file.Get(), SerializeHive(root), temporary);
-        if (fsync(file.Get()) != 0 || file.Close() != 0)
-            FailWith("cannot write " + temporary, errno);
-        if (rename(temporary.c_str(), hivePath.c_str()) != 0)
-            FailWith("cannot replace " + hivePath, errno);
-    } catch (const ERegistryException&) {
-        unlink(temporary.c_str());
-        throw;
+        SafeFileWriter::WriteWhole(hivePath, SerializeHive(root), 0600);
+    } catch (const FileWriteError& error) {
+        FailWith("cannot write " + hivePath, error.Code());
     }
-    SyncFolder(ExtractFileDir(hivePath));
 }
 
 std::string TimeStamp() {
@@ -142,8 +84,8 @@ void MoveAside(const std::string& hivePath) {
 class HiveLock {
 public:
     explicit HiveLock(const std::string& hivePath)
-        : file(open((hivePath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-        if (file.Get() < 0)
+        : file(sys::Open((hivePath + ".lock").c_str(), O_RDWR | O_CREAT, 0600)) {
+        if (!file.IsOpen())
             FailWith("cannot open the lock of " + hivePath, errno);
         while (flock(file.Get(), LOCK_EX) != 0) {
             if (errno != EINTR)
@@ -217,7 +159,7 @@ template <typename Key> Key* FindKey(Key& root, const std::vector<AnsiString>& p
 } // namespace
 
 TRegistry::TRegistry() {
-    const std::string configHome = ConfigHome();
+    const std::string configHome = UserBaseFolder("XDG_CONFIG_HOME", ".config");
     if (!configHome.empty())
         hivePath = configHome + "/zuvedit/user.reg";
 }

@@ -360,8 +360,11 @@ TEST(Writing, InPlaceWhereNoReplacementCanKeepTheFile) {
     chmod(dir.File("ro/t.txt").c_str(), 0666);
     chmod(dir.File("ro").c_str(), 0555);
     const ino_t inode = StatOf(dir.File("root.txt")).st_ino;
+    TempDir state; // where the copy of the read-only folder's file is kept meanwhile
+    OpenToAll(state);
     const int status = InChild(
         [&] {
+            setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
             BryNewlineFilter filter;
             filter.SetNewlineType(NewlineType::LF);
             filter.WriteFile(dir.File("root.txt"), ListOf({"new"}));
@@ -375,6 +378,8 @@ TEST(Writing, InPlaceWhereNoReplacementCanKeepTheFile) {
     EXPECT_EQ(StatOf(dir.File("root.txt")).st_ino, inode);
     EXPECT_EQ(ReadBytes(dir.File("ro/t.txt")), "new\n");
     EXPECT_EQ(EntriesIn(dir.Path()), 2u);
+    EXPECT_EQ(EntriesIn(dir.File("ro")), 1u);
+    EXPECT_EQ(EntriesIn(state.Path() / "zuvedit"), 0u) << "the copy is removed after the save";
 }
 
 // A failed write leaves the original as it was and no temporary file behind.

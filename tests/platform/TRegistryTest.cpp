@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -319,6 +320,24 @@ TEST(TRegistryTest, EveryReadSeesChangesOfAnotherProcess) {
     EXPECT_EQ(CountTableMismatches(), 0);
 }
 
+// A hive kept elsewhere and linked in (a dotfiles checkout): changes go to the link's target.
+TEST(TRegistryTest, AHiveThatIsASymlinkStaysOneAndItsTargetChanges) {
+    zuvtest::ScopedConfigHome home;
+    const fs::path dotfiles = home.Path() / "dotfiles";
+    fs::create_directories(dotfiles);
+    fs::create_directories(home.Path() / "zuvedit");
+    OpenedAt(kAppKey)->WriteString("Name", "before");
+    fs::rename(HivePath(home), dotfiles / "user.reg");
+    fs::create_symlink("../dotfiles/user.reg", HivePath(home));
+    fs::permissions(dotfiles / "user.reg", fs::perms::owner_read | fs::perms::owner_write);
+    OpenedAt(kAppKey)->WriteString("Name", "after");
+    EXPECT_TRUE(fs::is_symlink(HivePath(home)));
+    EXPECT_THAT(zuvtest::ReadBytes((dotfiles / "user.reg").string()), HasSubstr("\"after\""));
+    EXPECT_EQ(fs::status(dotfiles / "user.reg").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dotfiles), fs::directory_iterator()), 1);
+}
+
 TEST(TRegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
     zuvtest::ScopedConfigHome home;
     constexpr int kWrites = 300;
@@ -415,6 +434,31 @@ protected:
         EXPECT_FALSE(fs::exists(HivePath(home) + ".tmp"));
     }
 
+    // Runs check with the hive's folder read-only. Permission bits do not stop root, so root
+    // runs it in a child as nobody, on a folder and hive that nobody owns.
+    void InReadOnlyFolder(const std::function<void()>& check) {
+        constexpr uid_t kNobody = 65534;
+        const bool asRoot = geteuid() == 0;
+        const fs::path folder = home.Path() / "zuvedit";
+        if (asRoot) {
+            fs::permissions(home.Path(), fs::perms::owner_all | fs::perms::others_exec);
+            for (const fs::path& path : {folder, folder / "user.reg", folder / "user.reg.lock"})
+                ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0) << path;
+        }
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        if (!asRoot) {
+            check();
+        } else if (const pid_t child = fork(); child == 0) {
+            if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
+                std::_Exit(2);
+            check();
+            std::_Exit(HasFailure() ? 1 : 0);
+        } else {
+            EXPECT_EQ(WaitForChild(child), 0);
+        }
+        fs::permissions(folder, fs::perms::owner_all);
+    }
+
     zuvtest::ScopedConfigHome home;
     TRegistry registry;
     std::string before;
@@ -433,29 +477,26 @@ TEST_F(UnwritableHiveTest, FullDiskMakesWritesThrow) {
     std::signal(SIGXFSZ, oldHandler);
 }
 
-// Permission bits do not stop root, so root runs the checks in a child as nobody, on a
-// folder and hive that nobody owns.
 TEST_F(UnwritableHiveTest, ReadOnlyFolderMakesWritesThrow) {
-    constexpr uid_t kNobody = 65534;
-    const bool asRoot = geteuid() == 0;
-    const fs::path folder = home.Path() / "zuvedit";
-    if (asRoot) {
-        fs::permissions(home.Path(), fs::perms::owner_all | fs::perms::others_exec);
-        for (const fs::path& path : {folder, folder / "user.reg", folder / "user.reg.lock"})
-            ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0) << path;
-    }
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    if (!asRoot) {
-        ExpectWritesFailAndTheHiveStays();
-    } else if (const pid_t child = fork(); child == 0) {
-        if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
-            std::_Exit(2);
-        ExpectWritesFailAndTheHiveStays();
-        std::_Exit(HasFailure() ? 1 : 0);
-    } else {
-        EXPECT_EQ(WaitForChild(child), 0);
-    }
-    fs::permissions(folder, fs::perms::owner_all);
+    // Nowhere to keep a copy of the old hive either, so it cannot be written in place.
+    setenv("XDG_STATE_HOME", (home.Path() / "zuvedit").c_str(), 1);
+    InReadOnlyFolder([&] { ExpectWritesFailAndTheHiveStays(); });
+    unsetenv("XDG_STATE_HOME");
+}
+
+// A writable hive in a read-only folder is written in place, its old content kept in the
+// state folder meanwhile and removed afterwards.
+TEST_F(UnwritableHiveTest, ReadOnlyFolderWithAStateFolderIsWrittenInPlace) {
+    const zuvtest::TempDir state;
+    fs::permissions(state.Path(), fs::perms::all);
+    setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+    InReadOnlyFolder([&] {
+        registry.WriteString("Name", "changed");
+        EXPECT_EQ(registry.ReadString("Name"), "changed");
+    });
+    unsetenv("XDG_STATE_HOME");
+    EXPECT_THAT(zuvtest::ReadBytes(HivePath(home)), HasSubstr("\"changed\""));
+    EXPECT_TRUE(fs::is_empty(state.Path() / "zuvedit"));
 }
 
 } // namespace

@@ -1,0 +1,16 @@
+// A failed file write: the errno and its text.
+#pragma once
+
+#include "platform/Exception.h"
+
+#include <cstring>
+
+class FileWriteError : public Exception {
+public:
+    explicit FileWriteError(int code) : Exception(std::strerror(code)), code(code) {}
+
+    int Code() const { return code; }
+
+private:
+    int code;
+};

@@ -1,0 +1,310 @@
+// zuvconv killed, interrupted, limited and starved while it writes: the output file keeps its
+// old content or gets the whole new one, and nothing else is left beside it.
+#include "tests/support/BuildPaths.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <set>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using zuvtest::ReadBytes;
+using zuvtest::TempDir;
+using zuvtest::WriteBytes;
+
+namespace {
+
+constexpr std::size_t MiB = std::size_t{1} << 20;
+
+// Shift_JIS lines with kana, so converting to EUC changes every line.
+std::string SjisText(std::size_t size) {
+    std::string text;
+    for (std::size_t line = 0; text.size() < size; ++line)
+        text += "line " + std::to_string(line) + " \x82\xA0\x82\xA2\x82\xA4 text text text\r\n";
+    return text;
+}
+
+const std::string OldContent = "old content\r\n";
+
+// How the output file is found before the conversion.
+struct Target {
+    const char* name;
+    bool hardLinked; // written in place
+};
+
+const Target Targets[] = {{"Replaced", false}, {"HardLinkedInPlace", true}};
+
+std::string TargetName(const testing::TestParamInfo<Target>& info) {
+    return info.param.name;
+}
+
+void PrintTo(const Target& target, std::ostream* out) {
+    *out << target.name;
+}
+
+// A folder with in.txt and out.txt (old content, perhaps with a second link).
+class Workspace {
+public:
+    Workspace(const Target& target, const std::string& input, const fs::path& parent)
+        : dir(parent), target(target) {
+        WriteBytes(dir.File("in.txt"), input);
+        Reset();
+        if (target.hardLinked)
+            fs::create_hard_link(Out(), dir.File("link.txt"));
+    }
+
+    std::string Out() const { return dir.File("out.txt"); }
+
+    // The old content again, in the same file, and no copy of it.
+    void Reset() {
+        WriteBytes(Out(), OldContent);
+        fs::remove(Backup());
+    }
+
+    std::string Backup() const { return dir.File("out.txt.zuv-backup"); }
+
+    std::set<std::string> Entries() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir.Path()))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    std::set<std::string> Expected() const {
+        std::set<std::string> names = {"in.txt", "out.txt", "err.txt"};
+        if (target.hardLinked)
+            names.insert("link.txt");
+        return names;
+    }
+
+    TempDir dir;
+    const Target& target;
+};
+
+// Starts this build's zuvconv in dir with default signal actions; prepare runs in the child.
+pid_t Start(const TempDir& dir, std::vector<std::string> args,
+            const std::function<void()>& prepare = {}) {
+    const std::string bin = zuvtest::BinDir() + "/zuvconv";
+    args.insert(args.begin(), bin);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.Path().c_str()) != 0)
+            _exit(120);
+        const int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(err, STDERR_FILENO);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ})
+            std::signal(signal, SIG_DFL);
+        if (prepare)
+            prepare();
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execv(bin.c_str(), argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+int Wait(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+// The new content and how long a whole conversion to out.txt takes here; then the old
+// content again.
+std::pair<std::string, std::chrono::nanoseconds> Baseline(Workspace& work) {
+    const auto start = std::chrono::steady_clock::now();
+    const int status = Wait(Start(work.dir, {"--to", "euc", "-o", "out.txt", "in.txt"}));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::string content = ReadBytes(work.Out());
+    work.Reset();
+    return {std::move(content), took};
+}
+
+class KillNine : public testing::TestWithParam<Target> {};
+
+// kill -9 at moments spread over a whole conversion, from before it starts to after it ended.
+TEST_P(KillNine, LeavesOldOrNewContentAndNothingBeside) {
+    constexpr int Trials = 30;
+    Workspace work(GetParam(), SjisText(8 * MiB), fs::temp_directory_path());
+    const auto [newContent, took] = Baseline(work);
+    ASSERT_FALSE(newContent.empty());
+    int oldSeen = 0, newSeen = 0, copySeen = 0, tempSeen = 0;
+    for (int trial = 0; trial < Trials; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        work.Reset();
+        const pid_t pid = Start(work.dir, {"--to", "euc", "-o", "out.txt", "in.txt"});
+        std::this_thread::sleep_for(took * trial * 3 / (2 * Trials));
+        kill(pid, SIGKILL);
+        Wait(pid);
+        const std::string out = ReadBytes(work.Out());
+        std::set<std::string> entries = work.Entries();
+        if (entries.erase("out.txt.zuv-backup")) {
+            // killed while writing in place: the whole old content is kept beside it
+            EXPECT_TRUE(GetParam().hardLinked);
+            EXPECT_EQ(ReadBytes(work.Backup()), OldContent);
+            ++copySeen;
+        } else if (out == OldContent) {
+            ++oldSeen;
+        } else {
+            EXPECT_EQ(out.size(), newContent.size());
+            EXPECT_TRUE(out == newContent) << "neither old nor new content";
+            ++newSeen;
+        }
+        // killed between naming the new file and renaming it: the next save removes it
+        if (std::erase_if(entries, [](const std::string& name) {
+                return name.starts_with(".out.txt.zuv-") && name.size() == 19;
+            }))
+            ++tempSeen;
+        EXPECT_EQ(entries, work.Expected());
+    }
+    std::printf("%d kills: old content %d, new content %d, old content kept in the copy %d, "
+                "a temporary file left for the next save %d\n",
+                Trials, oldSeen, newSeen, copySeen, tempSeen);
+    EXPECT_GT(oldSeen, 0);
+    EXPECT_GT(newSeen, 0);
+    work.Reset();
+    EXPECT_EQ(Wait(Start(work.dir, {"--to", "euc", "-o", "out.txt", "in.txt"})), 0);
+    EXPECT_EQ(work.Entries(), work.Expected()) << "the next save removes what kills left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, KillNine, testing::ValuesIn(Targets), TargetName);
+
+struct SignalCase {
+    int signal;
+    Target target;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* out) {
+    *out << sigabbrev_np(c.signal) << " " << c.target.name;
+}
+
+class Signals : public testing::TestWithParam<SignalCase> {};
+
+// The signal ends zuvconv as it would without a handler (status 128 + signal in a shell),
+// after the write it stopped was undone; one that comes once the new content is in place
+// ends it too.
+TEST_P(Signals, UndoTheWriteAndEndWithTheSignal) {
+    Workspace work(GetParam().target, SjisText(12 * MiB), fs::temp_directory_path());
+    const auto [newContent, took] = Baseline(work);
+    const pid_t pid = Start(work.dir, {"--to", "euc", "-o", "out.txt", "in.txt"});
+    std::this_thread::sleep_for(took / 2);
+    kill(pid, GetParam().signal);
+    const int status = Wait(pid);
+    const std::string out = ReadBytes(work.Out());
+    if (WIFEXITED(status)) { // it finished first on a slow machine
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    } else {
+        EXPECT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), GetParam().signal);
+    }
+    EXPECT_TRUE(out == OldContent || out == newContent) << "neither old nor new content";
+    EXPECT_TRUE(WIFSIGNALED(status) || out == newContent);
+    EXPECT_EQ(work.Entries(), work.Expected());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Signals,
+    testing::Values(SignalCase{SIGINT, Targets[0]}, SignalCase{SIGTERM, Targets[0]},
+                    SignalCase{SIGHUP, Targets[0]}, SignalCase{SIGINT, Targets[1]},
+                    SignalCase{SIGTERM, Targets[1]}, SignalCase{SIGHUP, Targets[1]}),
+    [](const testing::TestParamInfo<SignalCase>& info) {
+        return std::string(sigabbrev_np(info.param.signal)) + "_" + info.param.target.name;
+    });
+
+class FileSizeLimit : public testing::TestWithParam<Target> {};
+
+// A limit below the new size is a write error like any other, not a fatal signal.
+TEST_P(FileSizeLimit, IsReportedAsFileTooLarge) {
+    Workspace work(GetParam(), SjisText(4 * MiB), fs::temp_directory_path());
+    const int status = Wait(Start(work.dir, {"--to", "euc", "-o", "out.txt", "in.txt"}, [] {
+        const rlimit limit{2 * MiB, 2 * MiB};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }));
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(ReadBytes(work.dir.File("err.txt")), "zuvconv: out.txt: File too large\n");
+    EXPECT_EQ(ReadBytes(work.Out()), OldContent);
+    EXPECT_EQ(work.Entries(), work.Expected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, FileSizeLimit, testing::ValuesIn(Targets), TargetName);
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSanitizer = true;
+#else
+constexpr bool AddressSanitizer = false;
+#endif
+
+TEST(OutOfMemory, IsReportedAndWritesNothing) {
+    if (AddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+    TempDir dir;
+    const pid_t pid = Start(dir, {"-o", "out.txt", "/dev/zero"}, [] {
+        const rlimit limit{512 * MiB, 512 * MiB};
+        setrlimit(RLIMIT_AS, &limit);
+    });
+    const int status = Wait(pid);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(ReadBytes(dir.File("err.txt")), "zuvconv: /dev/zero: out of memory\n");
+    EXPECT_FALSE(fs::exists(dir.File("out.txt")));
+}
+
+// A 20 MB tmpfs mounted for the test, where the machine lets us mount one.
+class SmallDisk {
+public:
+    SmallDisk() {
+        if (mount("tmpfs", mountPoint.Path().c_str(), "tmpfs", 0, "size=20m") == 0)
+            mounted = true;
+        else
+            why = std::strerror(errno);
+    }
+    ~SmallDisk() {
+        if (mounted)
+            umount2(mountPoint.Path().c_str(), MNT_DETACH);
+    }
+
+    TempDir mountPoint;
+    bool mounted = false;
+    std::string why;
+};
+
+class FullDisk : public testing::TestWithParam<Target> {};
+
+// 30 MB of new text for a 20 MB disk: the save is refused and the old file stays whole.
+TEST_P(FullDisk, LeavesTheOldFileWhole) {
+    SmallDisk disk;
+    if (!disk.mounted)
+        GTEST_SKIP() << "cannot mount a small tmpfs here (" << disk.why
+                     << "); needs root or CAP_SYS_ADMIN";
+    TempDir inputs;
+    WriteBytes(inputs.File("big.txt"), SjisText(30 * MiB));
+    Workspace work(GetParam(), "", disk.mountPoint.Path());
+    WriteBytes(work.Out(), SjisText(MiB)); // the old megabyte of the report
+    const std::string old = ReadBytes(work.Out());
+    const int status =
+        Wait(Start(work.dir, {"--to", "euc", "-o", "out.txt", inputs.File("big.txt")}));
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(ReadBytes(work.dir.File("err.txt")), "zuvconv: out.txt: No space left on device\n");
+    EXPECT_TRUE(ReadBytes(work.Out()) == old) << "the old content is gone";
+    EXPECT_EQ(work.Entries(), work.Expected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, FullDisk, testing::ValuesIn(Targets), TargetName);
+
+} // namespace
