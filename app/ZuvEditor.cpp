@@ -31,18 +31,18 @@ std::optional<LoadedDocument> TryRead(BryNewlineFilter& newlineFilter, BryKanjiF
 
 // The view comes first: its form is the first one created and so the main form.
 ZuvEditor::ZuvEditor(const TStringList& arguments) {
-    newlineFilter = new BryNewlineFilter;
+    newlineFilter = std::make_unique<BryNewlineFilter>();
     newlineFilter->SetNewlineType(NewlineType::CR_LF);
     newlineType = NewlineType::CR_LF;
-    kanjiFilter = new BryKanjiFilter;
+    kanjiFilter = std::make_unique<BryKanjiFilter>();
     kanjiFilter->SetSourceCode(KanjiCode::SJIS);
     kanjiFilter->SetTargetCode(KanjiCode::SJIS);
     kanjiCode = KanjiCode::SJIS;
-    view = new ZuvView(this);
-    aboutBox = new ZuvAboutBox(this);
-    messageBox = new ZuvMessageBox(this);
-    fileSelector = new ZuvFileSelector(this);
-    extensionSelector = new ZuvExtensionSelector(this);
+    view = std::make_unique<ZuvView>(this);
+    aboutBox = std::make_unique<ZuvAboutBox>(this);
+    messageBox = std::make_unique<ZuvMessageBox>(this);
+    fileSelector = std::make_unique<ZuvFileSelector>(this);
+    extensionSelector = std::make_unique<ZuvExtensionSelector>(this);
     UpdateStatus();
     view->Show();
     if (!arguments.IsEmpty()) {
@@ -54,15 +54,7 @@ ZuvEditor::ZuvEditor(const TStringList& arguments) {
     UpdateStatus();
 }
 
-ZuvEditor::~ZuvEditor() {
-    delete extensionSelector;
-    delete fileSelector;
-    delete messageBox;
-    delete aboutBox;
-    delete view;
-    delete kanjiFilter;
-    delete newlineFilter;
-}
+ZuvEditor::~ZuvEditor() = default;
 
 bool ZuvEditor::LoadFile(const AnsiString& path, KanjiCode code) {
     std::optional<LoadedDocument> document = TryRead(*newlineFilter, *kanjiFilter, path, code);

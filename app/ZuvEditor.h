@@ -6,6 +6,8 @@
 #include "codec/BryNewlineFilter.h"
 #include "platform/TStringList.h"
 
+#include <memory>
+
 class ZuvView;
 class ZuvAboutBox;
 class ZuvMessageBox;
@@ -44,7 +46,7 @@ public:
     const AnsiString& FileName() const { return fileName; }
     KanjiCode GetKanjiCode() const { return kanjiCode; }
     NewlineType GetNewlineType() const { return newlineType; }
-    ZuvView* View() const { return view; }
+    ZuvView* View() const { return view.get(); }
 
 private:
     // True when the caller may replace the document.
@@ -57,13 +59,15 @@ private:
     bool ConfirmSaveCodes(const AnsiString& path);
     template <class Command> bool Refreshed(Command command);
 
-    ZuvView* view;
-    ZuvAboutBox* aboutBox;
-    ZuvMessageBox* messageBox;
-    ZuvFileSelector* fileSelector;
-    ZuvExtensionSelector* extensionSelector;
-    BryNewlineFilter* newlineFilter;
-    BryKanjiFilter* kanjiFilter;
+    // Made in this order and destroyed in the reverse one: the filters first,
+    // then the view, whose form is the main form, then the other parts.
+    std::unique_ptr<BryNewlineFilter> newlineFilter;
+    std::unique_ptr<BryKanjiFilter> kanjiFilter;
+    std::unique_ptr<ZuvView> view;
+    std::unique_ptr<ZuvAboutBox> aboutBox;
+    std::unique_ptr<ZuvMessageBox> messageBox;
+    std::unique_ptr<ZuvFileSelector> fileSelector;
+    std::unique_ptr<ZuvExtensionSelector> extensionSelector;
     NewlineType newlineType;
     KanjiCode kanjiCode;
     AnsiString fileName;

@@ -4,6 +4,8 @@
 
 namespace {
 
+// The view's settings spell it "BryApp": the same key, since key names compare
+// without case; each keeps the spelling it has always been stored with.
 const char* const kApplicationKey = "Software\\BRyApp\\ZuvEditorChan";
 const char* const kListName = "Extension";
 

@@ -46,5 +46,6 @@ public:
     void CancelButtonClick();
 
 private:
+    // The wrapper that runs this form; set by it, kept for handlers that need it.
     ZuvExtensionSelector* Selector = nullptr;
 };

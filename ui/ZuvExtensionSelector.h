@@ -31,6 +31,8 @@ public:
 private:
     bool Execute(const AnsiString& notice);
 
+    // The editor that owns this part; kept though nothing reads it yet, like the
+    // view's, so every part can reach the controller the same way.
     ZuvEditor* editor;
     // The application owns the form too and may delete it first.
     QPointer<TZuvExtensionSelectForm> form;

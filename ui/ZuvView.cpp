@@ -5,6 +5,8 @@
 
 namespace {
 
+// "BryApp" here and "BRyApp" for the extension settings: the same key, since key
+// names compare without case, spelt as each has always been stored.
 constexpr char kViewKey[] = "Software\\BryApp\\ZuvEditorChan\\View";
 constexpr char kFontKey[] = "Software\\BryApp\\ZuvEditorChan\\View\\Font";
 constexpr std::size_t kFaceNameBytes = 31;
