@@ -4,7 +4,10 @@
 
 #include "codec/BryKanjiFilter.h"
 #include "codec/BryNewlineFilter.h"
+#include "codec/DocumentPipeline.h"
 #include "platform/TStringList.h"
+
+#include <optional>
 
 class ZuvView;
 class ZuvAboutBox;
@@ -47,14 +50,23 @@ public:
     ZuvView* View() const { return view; }
 
 private:
+    // The codes a save writes in.
+    struct SaveCodes {
+        KanjiCode kanjiCode;
+        NewlineType newlineType;
+    };
+
+    bool SaveLines(const AnsiString& path, const TStringList& lines, const LineOrigins& origins,
+                   KanjiCode code, NewlineType type);
     // True when the caller may replace the document.
     bool QuerySave();
     bool OpenFile(bool askKanjiCode);
     bool ReadInto(const AnsiString& path, KanjiCode code);
     bool WriteChecked(const AnsiString& path);
-    bool WriteAs(const AnsiString& path);
-    bool SettleCodesForExtension(const AnsiString& path);
-    bool ConfirmSaveCodes(const AnsiString& path);
+    bool WriteAs(const AnsiString& path, SaveCodes codes);
+    bool AcceptGeta(const TStringList& lines, const LineOrigins& origins, KanjiCode code);
+    std::optional<SaveCodes> SettleCodesForExtension(const AnsiString& path);
+    std::optional<SaveCodes> ConfirmSaveCodes(const AnsiString& path);
     template <class Command> bool Refreshed(Command command);
 
     ZuvView* view;
