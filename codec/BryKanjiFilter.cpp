@@ -538,17 +538,15 @@ unsigned char* BryKanjiFilter::SjisToEucInto(const unsigned char* in, std::size_
                                              unsigned char* p, Tally& tally) {
     for (std::size_t i = 0; i < length;) {
         const unsigned char c = in[i];
-        if (c >= 0x80) {
-            const std::size_t next = ConvertPairs(SjisToEucPairTable, in, i, length, p);
-            if (next != i) {
-                i = next;
-                continue;
-            }
-        }
         const ByteKind kind = SjisKinds[c];
         if (kind == AsciiByte) {
             p = Put(p, c);
             i = CopyAsciiText(in, i + 1, length, p);
+            continue;
+        }
+        const std::size_t next = ConvertPairs(SjisToEucPairTable, in, i, length, p);
+        if (next != i) {
+            i = next;
         } else if (kind == KanaByte) {
             p = Put(Put(p, SS2), c);
             ++i;
@@ -568,23 +566,21 @@ unsigned char* BryKanjiFilter::EucToSjisInto(const unsigned char* in, std::size_
                                              unsigned char* p, Tally& tally) {
     for (std::size_t i = 0; i < length;) {
         const unsigned char c = in[i];
-        const bool hasNext = i + 1 < length;
-        if (c == SS2 && hasNext && IsKatakana(in[i + 1])) {
-            p = Put(p, in[i + 1]);
-            i += 2;
-            continue;
-        }
-        if (c >= 0x80) {
-            const std::size_t next = ConvertPairs(EucToSjisPairTable, in, i, length, p);
-            if (next != i) {
-                i = next;
-                continue;
-            }
-        }
         const ByteKind kind = EucKinds[c];
         if (kind == AsciiByte) {
             p = Put(p, c);
             i = CopyAsciiText(in, i + 1, length, p);
+            continue;
+        }
+        const bool hasNext = i + 1 < length;
+        if (kind == KanaPrefix && hasNext && IsKatakana(in[i + 1])) {
+            p = Put(p, in[i + 1]);
+            i += 2;
+            continue;
+        }
+        const std::size_t next = ConvertPairs(EucToSjisPairTable, in, i, length, p);
+        if (next != i) {
+            i = next;
         } else if (kind == PairLead && hasNext && IsEucByte(in[i + 1])) {
             // A NEC-selected row: written back, its Shift_JIS code would be 〓.
             tally.exact = false;
