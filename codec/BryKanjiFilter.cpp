@@ -71,7 +71,7 @@ const unsigned char* BytesOf(const AnsiString& line) {
 }
 
 // Scratch buffers only grow, so their bytes are cleared once, not for every line; one grown
-// for a very long line is let go again.
+// for a very long line (bounds are at most 6 bytes a byte, plus 8) is let go again.
 constexpr std::size_t ScratchKept = 1 << 20;
 
 unsigned char* Room(std::vector<unsigned char>& scratch, std::size_t bound) {
@@ -520,8 +520,10 @@ LineConversion BryKanjiFilter::AppendConverted(const AnsiString& line, KanjiCode
     } else {
         out.append(line);
     }
-    Release(intermediate);
-    Release(converted);
+    if (length > ScratchKept / 8) {
+        Release(intermediate);
+        Release(converted);
+    }
     return {tally.geta, tally.exact, tally.selfContained};
 }
 
@@ -602,30 +604,32 @@ unsigned char* BryKanjiFilter::EucToSjisInto(const unsigned char* in, std::size_
 // outside 0x21-0x5F become one 〓 each.
 unsigned char* BryKanjiFilter::JisToEucInto(const unsigned char* in, std::size_t length,
                                             unsigned char* p, Tally& tally) {
-    JisShiftCheck shifts(jisMode);
-    const bool startsInAscii = jisMode == JisAscii;
+    // The mode in a local: what p points at cannot alias it.
+    std::uint8_t mode = jisMode;
+    JisShiftCheck shifts(mode);
+    const bool startsInAscii = mode == JisAscii;
     for (std::size_t i = 0; i < length;) {
-        if (jisMode == JisAscii)
+        if (mode == JisAscii)
             i = MapWords(in, i, length, p, JisAsciiRun, Same);
-        else if (jisMode == JisKanji)
+        else if (mode == JisKanji)
             i = MapWords(in, i, length, p, JisKanjiRun, SetHighBits);
         if (i == length)
             break;
         const unsigned char c = in[i];
         if (c < 0x20 && StartsShift(in, i, length)) {
             if (c == SO) {
-                jisMode = JisKatakana;
+                mode = JisKatakana;
                 shifts.Add(JisShiftCheck::ShiftOut);
                 ++i;
             } else if (c == SI) {
-                jisMode = JisAscii;
+                mode = JisAscii;
                 shifts.Add(JisShiftCheck::ShiftIn);
                 ++i;
             } else {
                 // ESC $ and ESC ( with whatever byte follows, even one cut off.
                 const bool kanji = in[i + 1] == 0x24;
                 const int final = i + 2 < length ? in[i + 2] : -1;
-                jisMode = kanji ? JisKanji : JisAscii;
+                mode = kanji ? JisKanji : JisAscii;
                 shifts.Add(
                     kanji ? (final == 0x42 ? JisShiftCheck::EscDollarB : JisShiftCheck::OtherShift)
                           : (final == 0x42   ? JisShiftCheck::EscParenB
@@ -634,12 +638,12 @@ unsigned char* BryKanjiFilter::JisToEucInto(const unsigned char* in, std::size_t
                 i += 3;
             }
             if (i >= length || in[i] >= 0x20 || !StartsShift(in, i, length))
-                shifts.Meet(i < length ? static_cast<JisShiftCheck::Kind>(jisMode)
+                shifts.Meet(i < length ? static_cast<JisShiftCheck::Kind>(mode)
                                        : JisShiftCheck::End);
-        } else if (jisMode == JisAscii) {
+        } else if (mode == JisAscii) {
             p = c < 0x80 && !IsLineEnd(c) ? Put(p, c) : PutGeta(p, GetaEuc, tally);
             ++i;
-        } else if (jisMode == JisKatakana) {
+        } else if (mode == JisKatakana) {
             p = IsJisKatakana(c) ? Put(Put(p, SS2), static_cast<unsigned char>(c + 0x80))
                                  : PutGeta(p, GetaEuc, tally);
             ++i;
@@ -653,25 +657,26 @@ unsigned char* BryKanjiFilter::JisToEucInto(const unsigned char* in, std::size_t
     }
     shifts.Meet(JisShiftCheck::End);
     tally.exact = tally.exact && shifts.Exact();
-    tally.selfContained = startsInAscii && jisMode == JisAscii;
+    tally.selfContained = startsInAscii && mode == JisAscii;
+    jisMode = mode;
     return p;
 }
 
 // Puts a kanji-mode pair, shifting to kanji first.
-unsigned char* BryKanjiFilter::PutJisKanji(unsigned char* p, unsigned char first,
-                                           unsigned char second) {
-    if (jisMode == JisKatakana)
+unsigned char* BryKanjiFilter::PutJisKanji(unsigned char* p, std::uint8_t& mode,
+                                           unsigned char first, unsigned char second) {
+    if (mode == JisKatakana)
         p = Put(p, SI);
-    if (jisMode != JisKanji)
+    if (mode != JisKanji)
         p = PutEscape(p, 0x24, 0x42);
-    jisMode = JisKanji;
+    mode = JisKanji;
     return Put(Put(p, first), second);
 }
 
-unsigned char* BryKanjiFilter::PutJisGeta(unsigned char* p, Tally& tally) {
+unsigned char* BryKanjiFilter::PutJisGeta(unsigned char* p, std::uint8_t& mode, Tally& tally) {
     ++tally.geta;
     tally.exact = false;
-    return PutJisKanji(p, GetaJis[0], GetaJis[1]);
+    return PutJisKanji(p, mode, GetaJis[0], GetaJis[1]);
 }
 
 // Only ASCII text, katakana and kanji pairs of 0x21-0x7E are written; anything else,
@@ -679,43 +684,44 @@ unsigned char* BryKanjiFilter::PutJisGeta(unsigned char* p, Tally& tally) {
 // sequence, becomes a 〓 in kanji mode.
 unsigned char* BryKanjiFilter::EucToJisInto(const unsigned char* in, std::size_t length,
                                             unsigned char* p, Tally& tally) {
+    std::uint8_t mode = jisMode; // in a local: what p points at cannot alias it
     for (std::size_t i = 0; i < length;) {
         const unsigned char c = in[i];
         if (c < 0x80) {
             if (c < 0x20 && (IsLineEnd(c) || StartsShift(in, i, length))) {
-                p = PutJisGeta(p, tally);
+                p = PutJisGeta(p, mode, tally);
                 ++i;
                 continue;
             }
-            if (jisMode == JisKanji)
+            if (mode == JisKanji)
                 p = PutEscape(p, 0x28, 0x42);
-            else if (jisMode == JisKatakana)
+            else if (mode == JisKatakana)
                 p = Put(p, SI);
-            jisMode = JisAscii;
+            mode = JisAscii;
             p = Put(p, c);
             i = MapWords(in, i + 1, length, p, AsciiTextForJis, Same);
         } else if (IsEucByte(c) && i + 1 < length && IsEucByte(in[i + 1])) {
-            p = PutJisKanji(p, c & 0x7F, in[i + 1] & 0x7F);
+            p = PutJisKanji(p, mode, c & 0x7F, in[i + 1] & 0x7F);
             i = MapWords(in, i + 2, length, p, EucKanjiRun, ClearHighBits);
         } else if (c == SS2 && i + 1 < length && IsKatakana(in[i + 1])) {
-            if (jisMode == JisKanji)
+            if (mode == JisKanji)
                 p = PutEscape(p, 0x28, 0x42);
-            if (jisMode != JisKatakana)
+            if (mode != JisKatakana)
                 p = Put(p, SO);
-            jisMode = JisKatakana;
+            mode = JisKatakana;
             p = Put(p, static_cast<unsigned char>(in[i + 1] - 0x80));
             i += 2;
         } else if (c == SS3 && i + 2 < length && IsEucByte(in[i + 1]) && IsEucByte(in[i + 2])) {
-            p = PutJisGeta(p, tally);
+            p = PutJisGeta(p, mode, tally);
             i += 3;
         } else {
-            p = PutJisGeta(p, tally);
+            p = PutJisGeta(p, mode, tally);
             ++i;
         }
     }
-    if (jisMode == JisKanji)
+    if (mode == JisKanji)
         p = PutEscape(p, 0x28, 0x4A);
-    else if (jisMode == JisKatakana)
+    else if (mode == JisKatakana)
         p = Put(p, SI);
     jisMode = JisAscii;
     return p;

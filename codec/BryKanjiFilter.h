@@ -80,8 +80,9 @@ private:
     unsigned char* EucToJisInto(const unsigned char* in, std::size_t length, unsigned char* out,
                                 Tally& tally);
     static unsigned char* PutGeta(unsigned char* out, const unsigned char (&geta)[2], Tally& tally);
-    unsigned char* PutJisKanji(unsigned char* out, unsigned char first, unsigned char second);
-    unsigned char* PutJisGeta(unsigned char* out, Tally& tally);
+    static unsigned char* PutJisKanji(unsigned char* out, std::uint8_t& mode, unsigned char first,
+                                      unsigned char second);
+    static unsigned char* PutJisGeta(unsigned char* out, std::uint8_t& mode, Tally& tally);
 
     enum JisMode : std::uint8_t { JisAscii = 0, JisKatakana = 1, JisKanji = 2 };
 

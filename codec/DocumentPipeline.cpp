@@ -65,7 +65,9 @@ public:
             out.append(origins.kept[nextKept++].bytes);
             return;
         }
-        const std::size_t geta = kanjiFilter.ConvertLineTo(line, out).geta + ReadAsGeta(index);
+        std::size_t geta = kanjiFilter.ConvertLineTo(line, out).geta;
+        if (!origins.geta.empty())
+            geta += ReadAsGeta(index);
         if (geta != 0 && report)
             report({index, geta});
     }
