@@ -62,7 +62,7 @@ bool ZuvEditor::LoadFile(const AnsiString& path, KanjiCode code) {
         return false;
     messageBox->ShowNotice(DisplayFileName(path) + kLoadingNotice);
     try {
-        view->SetLines(*document->lines);
+        view->SetLines(*document->lines, std::move(document->origins));
     } catch (...) {
         messageBox->HideNotice();
         throw;
@@ -76,8 +76,19 @@ bool ZuvEditor::LoadFile(const AnsiString& path, KanjiCode code) {
 
 bool ZuvEditor::SaveFile(const AnsiString& path, KanjiCode code, NewlineType type) {
     try {
-        const std::unique_ptr<TStringList> lines = view->GetLines();
-        WriteDocument(*newlineFilter, *kanjiFilter, path, *lines, code, type);
+        LineOrigins origins;
+        const std::unique_ptr<TStringList> lines = view->GetLines(&origins);
+        return SaveLines(path, *lines, origins, code, type);
+    } catch (const std::bad_alloc&) { // no copy of the document: nothing was written
+        return false;
+    }
+}
+
+// Unchanged lines go out with the bytes they were read with when saved in the code read.
+bool ZuvEditor::SaveLines(const AnsiString& path, const TStringList& lines,
+                          const LineOrigins& origins, KanjiCode code, NewlineType type) {
+    try {
+        WriteDocument(*newlineFilter, *kanjiFilter, path, lines, code, type, origins);
     } catch (const BryNewlineFilterIOException&) {
         return false;
     } catch (const std::bad_alloc&) { // the write was abandoned: the file is as it was

@@ -4,9 +4,11 @@
 
 #include "codec/BryKanjiFilter.h"
 #include "codec/BryNewlineFilter.h"
+#include "codec/DocumentPipeline.h"
 #include "platform/TStringList.h"
 
 #include <memory>
+#include <optional>
 
 class ZuvView;
 class ZuvAboutBox;
@@ -49,14 +51,23 @@ public:
     ZuvView* View() const { return view.get(); }
 
 private:
+    // The codes a save writes in.
+    struct SaveCodes {
+        KanjiCode kanjiCode;
+        NewlineType newlineType;
+    };
+
+    bool SaveLines(const AnsiString& path, const TStringList& lines, const LineOrigins& origins,
+                   KanjiCode code, NewlineType type);
     // True when the caller may replace the document.
     bool QuerySave();
     bool OpenFile(bool askKanjiCode);
     bool ReadInto(const AnsiString& path, KanjiCode code);
     bool WriteChecked(const AnsiString& path);
-    bool WriteAs(const AnsiString& path);
-    bool SettleCodesForExtension(const AnsiString& path);
-    bool ConfirmSaveCodes(const AnsiString& path);
+    bool WriteAs(const AnsiString& path, SaveCodes codes);
+    bool AcceptGeta(const TStringList& lines, const LineOrigins& origins, KanjiCode code);
+    std::optional<SaveCodes> SettleCodesForExtension(const AnsiString& path);
+    std::optional<SaveCodes> ConfirmSaveCodes(const AnsiString& path);
     template <class Command> bool Refreshed(Command command);
 
     // Made in this order and destroyed in the reverse one: the filters first,

@@ -2,6 +2,7 @@
 // around the load and save pipelines.
 #include "app/ZuvEditor.h"
 
+#include "codec/DocumentPipeline.h"
 #include "platform/FileNames.h"
 #include "settings/ZuvExtensionManager.h"
 #include "ui/ZuvAboutBox.h"
@@ -18,6 +19,12 @@ constexpr char kSaveCodesNotice[] = " の\n漢字コードを指定してね。\
 constexpr char kOpenCodeNotice[] = " の\n漢字コードを指定してね。\n読み込むよ。";
 constexpr char kDefaultsQuestion[] = "今のウインドウサイズとフォントを\nデフォルトとして保存する？";
 constexpr char kCloseQuestion[] = "まだ保存してないよ。\n本当に終了していいの？";
+
+// Asked before a save that would write 〓 for characters the code cannot hold.
+AnsiString GetaQuestion(std::size_t characters, int firstLine) {
+    return std::to_string(characters) + "個の文字は〓になっちゃうよ（最初は" +
+           std::to_string(firstLine) + "行目）。\n保存する？";
+}
 
 } // namespace
 
@@ -48,7 +55,8 @@ bool ZuvEditor::SaveAs() {
             return false;
         extensionSelector->SetKanjiCode(kanjiCode);
         extensionSelector->SetNewlineType(newlineType);
-        return ConfirmSaveCodes(path) && WriteAs(path);
+        const std::optional<SaveCodes> codes = ConfirmSaveCodes(path);
+        return codes && WriteAs(path, *codes);
     });
 }
 
@@ -111,34 +119,53 @@ bool ZuvEditor::ReadInto(const AnsiString& path, KanjiCode code) {
 
 // Writes to path, empty when the user cancelled, after the extension check.
 bool ZuvEditor::WriteChecked(const AnsiString& path) {
-    return !path.empty() && SettleCodesForExtension(path) && WriteAs(path);
+    if (path.empty())
+        return false;
+    const std::optional<SaveCodes> codes = SettleCodesForExtension(path);
+    return codes && WriteAs(path, *codes);
 }
 
-bool ZuvEditor::WriteAs(const AnsiString& path) {
-    if (!SaveFile(path, kanjiCode, newlineType))
+// The codes become the document's once the user has agreed to the 〓, even if the write
+// then fails; refusing the 〓 writes nothing and keeps the codes as they were.
+bool ZuvEditor::WriteAs(const AnsiString& path, SaveCodes codes) {
+    LineOrigins origins;
+    const std::unique_ptr<TStringList> lines = view->GetLines(&origins);
+    if (!AcceptGeta(*lines, origins, codes.kanjiCode))
+        return false;
+    kanjiCode = codes.kanjiCode;
+    newlineType = codes.newlineType;
+    if (!SaveLines(path, *lines, origins, kanjiCode, newlineType))
         return false;
     view->SetModified(false);
     fileName = path;
     return true;
 }
 
+// Asks first when the code cannot hold some characters, saying how many and the first line.
+bool ZuvEditor::AcceptGeta(const TStringList& lines, const LineOrigins& origins, KanjiCode code) {
+    const std::vector<GetaLine> geta = CountGeta(*kanjiFilter, lines, code, origins);
+    if (geta.empty())
+        return true;
+    std::size_t characters = 0;
+    for (const GetaLine& line : geta)
+        characters += line.count;
+    return messageBox->AskYesNo(GetaQuestion(characters, geta.front().index + 1)) == AnswerYes;
+}
+
 // Asks only when the extension has a setting that differs from the document's codes.
-bool ZuvEditor::SettleCodesForExtension(const AnsiString& path) {
+std::optional<ZuvEditor::SaveCodes> ZuvEditor::SettleCodesForExtension(const AnsiString& path) {
     const ZuvExtensionManager manager;
     const ZuvExtensionInfo* setting = manager.FindByExtension(ExtractFileExt(path));
     if (!setting ||
         (setting->GetKanjiCode() == kanjiCode && setting->GetNewlineType() == newlineType))
-        return true;
+        return SaveCodes{kanjiCode, newlineType};
     extensionSelector->SetKanjiCode(setting->GetKanjiCode());
     extensionSelector->SetNewlineType(setting->GetNewlineType());
     return ConfirmSaveCodes(path);
 }
 
-// The confirmed codes become the document's at once, even if the write then fails.
-bool ZuvEditor::ConfirmSaveCodes(const AnsiString& path) {
+std::optional<ZuvEditor::SaveCodes> ZuvEditor::ConfirmSaveCodes(const AnsiString& path) {
     if (!extensionSelector->ExecuteForSave(DisplayFileName(path) + kSaveCodesNotice))
-        return false;
-    kanjiCode = extensionSelector->GetKanjiCode();
-    newlineType = extensionSelector->GetNewlineType();
-    return true;
+        return std::nullopt;
+    return SaveCodes{extensionSelector->GetKanjiCode(), extensionSelector->GetNewlineType()};
 }

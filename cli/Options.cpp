@@ -4,9 +4,29 @@
 
 const char* const Usage =
     "usage: zuvconv [--from auto|sjis|jis|euc] [--to sjis|jis|euc] [--newline keep|crlf|lf|cr]\n"
-    "               [-o OUTPUT] [INPUT]\n"
+    "               [--strict] [-o OUTPUT] [INPUT]\n"
     "       zuvconv --guess INPUT...\n"
     "       zuvconv --help\n";
+
+const char* const Help =
+    "\n"
+    "Converts INPUT (default: standard input) as ZuvEdit reads and saves it, to OUTPUT\n"
+    "(default: standard output).\n"
+    "\n"
+    "  --from CODE     code of the input; auto (the default) detects it\n"
+    "  --to CODE       code of the output; sjis by default\n"
+    "  --newline TYPE  line end written after every line; keep (the default) writes the\n"
+    "                  type read\n"
+    "  --strict        write nothing and exit 1 when a character would be written as 〓\n"
+    "  -o OUTPUT       write to the file OUTPUT, replaced in one step\n"
+    "  --guess         print the detected code and line end of each INPUT\n"
+    "\n"
+    "Converted to the code it was read in, every line keeps the bytes it was read with.\n"
+    "A character that the output code cannot hold (a JIS X 0212 character of EUC, an IBM\n"
+    "extension or user-defined character into EUC or JIS, an invalid byte) is written as\n"
+    "the geta mark 〓, and each line with one is reported on standard error:\n"
+    "  zuvconv: INPUT:LINE: N characters have no CODE form, written as 〓\n"
+    "The exit status stays 0 unless --strict is given.\n";
 
 namespace {
 
@@ -76,6 +96,9 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
             converting = true;
         } else if (arg == "--newline") {
             convert.newline = ParseNewline(reader.ValueOf(arg));
+            converting = true;
+        } else if (arg == "--strict") {
+            convert.strict = true;
             converting = true;
         } else if (arg == "-o") {
             convert.output = reader.ValueOf(arg);

@@ -12,6 +12,7 @@ struct ConvertOptions {
     KanjiCode from = KanjiCode::UNKNOWN; // UNKNOWN detects
     KanjiCode to = KanjiCode::SJIS;
     std::optional<NewlineType> newline; // empty keeps the type read
+    bool strict = false;                // write nothing when a character would become 〓
     std::string output = "-";
     std::string input = "-";
 };
@@ -27,6 +28,8 @@ struct UsageError {
 };
 
 extern const char* const Usage;
+// What the options do: --help prints it after Usage.
+extern const char* const Help;
 
 // Throws UsageError.
 Command ParseCommandLine(const std::vector<std::string>& args);

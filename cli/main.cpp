@@ -32,13 +32,32 @@ void ReportOutOfMemory(const std::string& path) {
     std::fprintf(stderr, "zuvconv: %s: out of memory\n", path.c_str());
 }
 
+// A line of the input written with 〓 for characters that the output code cannot hold.
+void WarnGeta(const ConvertOptions& options, const GetaLine& line) {
+    const bool one = line.count == 1;
+    std::fprintf(stderr, "zuvconv: %s:%d: %zu %s no %s form, written as 〓\n",
+                 options.input.c_str(), line.index + 1, line.count,
+                 one ? "character has" : "characters have",
+                 BryKanjiFilter::CodeToName(options.to).c_str());
+}
+
+// For --strict: warns of every line that would be written with 〓; true when there is one.
+bool WouldWriteGeta(BryKanjiFilter& kanjiFilter, const TStringList& lines,
+                    const LineOrigins& origins, const ConvertOptions& options) {
+    const std::vector<GetaLine> geta = CountGeta(kanjiFilter, lines, options.to, origins);
+    for (const GetaLine& line : geta)
+        WarnGeta(options, line);
+    return !geta.empty();
+}
+
+// Lines keep the bytes they were read with only if writeCode is the code read.
 LoadedDocument Load(BryNewlineFilter& newlineFilter, BryKanjiFilter& kanjiFilter,
-                    const std::string& input, KanjiCode from) {
+                    const std::string& input, KanjiCode from, KanjiCode writeCode) {
     // A file without line ends reports UNKNOWN, not what an earlier file had.
     newlineFilter.SetNewlineType(NewlineType::UNKNOWN);
     if (IsStandardStream(input))
-        return ReadDocumentFrom(newlineFilter, kanjiFilter, STDIN_FILENO, from);
-    return ReadDocument(newlineFilter, kanjiFilter, input, from);
+        return ReadDocumentFrom(newlineFilter, kanjiFilter, STDIN_FILENO, from, writeCode);
+    return ReadDocument(newlineFilter, kanjiFilter, input, from, writeCode);
 }
 
 int Convert(const ConvertOptions& options) {
@@ -46,7 +65,7 @@ int Convert(const ConvertOptions& options) {
     BryKanjiFilter kanjiFilter;
     LoadedDocument document;
     try {
-        document = Load(newlineFilter, kanjiFilter, options.input, options.from);
+        document = Load(newlineFilter, kanjiFilter, options.input, options.from, options.to);
     } catch (const BryNewlineFilterIOException& e) {
         ReportFailure(options.input, e);
         return ExitFailure;
@@ -56,6 +75,9 @@ int Convert(const ConvertOptions& options) {
     }
     convertedLines = document.lines.release();
     const NewlineType newline = options.newline.value_or(document.newlineType);
+    if (options.strict && WouldWriteGeta(kanjiFilter, *convertedLines, document.origins, options))
+        return ExitFailure;
+    const GetaReport warn = [&options](const GetaLine& line) { WarnGeta(options, line); };
     // A signal stops the write to a file, which removes what it made; then the signal ends us.
     std::optional<DeferredSignals> signals;
     if (!IsStandardStream(options.output))
@@ -63,10 +85,10 @@ int Convert(const ConvertOptions& options) {
     try {
         if (IsStandardStream(options.output))
             WriteDocumentTo(newlineFilter, kanjiFilter, STDOUT_FILENO, *convertedLines, options.to,
-                            newline);
+                            newline, document.origins, warn);
         else
             WriteDocument(newlineFilter, kanjiFilter, options.output, *convertedLines, options.to,
-                          newline);
+                          newline, document.origins, warn);
     } catch (const BryNewlineFilterIOException& e) {
         DeferredSignals::RaisePending();
         ReportFailure(options.output, e);
@@ -85,8 +107,9 @@ int Guess(const std::vector<std::string>& inputs) {
     int status = 0;
     for (const std::string& input : inputs) {
         try {
+            // Nothing is written: no code is the code read, so no line's bytes are kept.
             const LoadedDocument document =
-                Load(newlineFilter, kanjiFilter, input, KanjiCode::UNKNOWN);
+                Load(newlineFilter, kanjiFilter, input, KanjiCode::UNKNOWN, KanjiCode::UNKNOWN);
             std::printf("%s: %s %s\n", input.c_str(),
                         BryKanjiFilter::CodeToName(document.detectedCode).c_str(),
                         BryNewlineFilter::TypeToName(document.newlineType).c_str());
@@ -115,6 +138,7 @@ int main(int argc, char** argv) {
     switch (command.kind) {
     case Command::Kind::Help:
         std::fputs(Usage, stdout);
+        std::fputs(Help, stdout);
         return std::fflush(stdout) == 0 ? 0 : ExitFailure;
     case Command::Kind::Guess:
         return Guess(command.guessInputs);

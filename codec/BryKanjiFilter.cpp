@@ -1,6 +1,7 @@
 #include "codec/BryKanjiFilter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
@@ -9,6 +10,49 @@ constexpr unsigned char ESC = 0x1B;
 constexpr unsigned char SO = 0x0E;
 constexpr unsigned char SI = 0x0F;
 constexpr unsigned char SS2 = 0x8E; // EUC prefix of a half-width katakana
+constexpr unsigned char SS3 = 0x8F; // EUC prefix of a JIS X 0212 character
+constexpr unsigned char LF = 0x0A;
+constexpr unsigned char CR = 0x0D;
+
+// The geta mark 〓, written for a character that the target code cannot hold.
+constexpr unsigned char GetaSjis[] = {0x81, 0xAC};
+constexpr unsigned char GetaEuc[] = {0xA2, 0xAE};
+constexpr unsigned char GetaJis[] = {0x22, 0x2E};
+
+constexpr bool IsLineEnd(unsigned char c) {
+    return c == LF || c == CR;
+}
+// Either byte of an EUC kanji pair, and of a JIS X 0212 character after SS3.
+constexpr bool IsEucByte(unsigned char c) {
+    return c >= 0xA1 && c <= 0xFE;
+}
+// A Shift_JIS half-width katakana, and the byte after SS2 in EUC.
+constexpr bool IsKatakana(unsigned char c) {
+    return c >= 0xA1 && c <= 0xDF;
+}
+constexpr bool IsSjisLead(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+constexpr bool IsSjisTrail(unsigned char c) {
+    return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
+}
+// Shift_JIS rows that EUC and JIS cannot hold: the NEC-selected IBM extensions (0xED-0xEE),
+// the user-defined characters and the IBM extensions (0xF0-0xFC).
+constexpr bool HasNoEucForm(unsigned char lead) {
+    return lead == 0xED || lead == 0xEE || lead >= 0xF0;
+}
+// EUC rows 89-92, which the arithmetic takes to those NEC-selected Shift_JIS rows 0xED-0xEE.
+constexpr bool IsNecSelectedRow(unsigned char eucLead) {
+    return eucLead >= 0xF9 && eucLead <= 0xFC;
+}
+// A byte of a JIS kanji pair.
+constexpr bool IsJisByte(unsigned char c) {
+    return c >= 0x21 && c <= 0x7E;
+}
+// A half-width katakana in the shifted (SO) set of JIS.
+constexpr bool IsJisKatakana(unsigned char c) {
+    return c >= 0x21 && c <= 0x5F;
+}
 
 unsigned char* Put(unsigned char* out, unsigned char byte) {
     *out = byte;
@@ -26,12 +70,26 @@ const unsigned char* BytesOf(const AnsiString& line) {
     return reinterpret_cast<const unsigned char*>(line.data());
 }
 
-// Gives step room for bound bytes at the end of out and keeps what it wrote.
-template <typename Step> void AppendWithin(AnsiString& out, std::size_t bound, Step step) {
-    const std::size_t start = out.size();
-    out.resize(start + bound);
-    unsigned char* const begin = reinterpret_cast<unsigned char*>(out.data()) + start;
-    out.resize(start + static_cast<std::size_t>(step(begin) - begin));
+// Scratch buffers only grow, so their bytes are cleared once, not for every line; one grown
+// for a very long line (bounds are at most 6 bytes a byte, plus 8) is let go again.
+constexpr std::size_t ScratchKept = 1 << 20;
+
+unsigned char* Room(std::vector<unsigned char>& scratch, std::size_t bound) {
+    if (scratch.size() < bound)
+        scratch.resize(bound);
+    return scratch.data();
+}
+
+void Release(std::vector<unsigned char>& scratch) {
+    if (scratch.size() > ScratchKept)
+        std::vector<unsigned char>().swap(scratch);
+}
+
+// Gives step room for bound bytes in scratch and appends what it wrote to out.
+template <typename Step>
+void AppendVia(std::vector<unsigned char>& scratch, AnsiString& out, std::size_t bound, Step step) {
+    unsigned char* const begin = Room(scratch, bound);
+    out.append(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(step(begin) - begin));
 }
 
 // Runs of bytes that need no decision (most of a real text) go eight at a time.
@@ -44,18 +102,51 @@ constexpr bool AnyByteBelow(Word word, unsigned limit) {
     return ((word - EveryByte * limit) & ~word & HighBits) != 0;
 }
 
+constexpr bool HasByte(Word word, unsigned char byte) {
+    return AnyByteBelow(word ^ (EveryByte * byte), 1);
+}
+
 constexpr bool AllAscii(Word word) {
     return (word & HighBits) == 0;
 }
 
-// No SO, SI or ESC, nor any other control byte.
+// No control byte (SO, SI, ESC, CR, LF and the others below 0x20).
 constexpr bool NoControlByte(Word word) {
     return !AnyByteBelow(word, 0x20);
 }
 
-// Every byte 0xA0 or above: EUC kanji pairs, no SS2.
-constexpr bool AllEucKanji(Word word) {
-    return (~word & HighBits) == 0 && !AnyByteBelow(word & ~HighBits, 0x20);
+// ASCII text without CR or LF, which no line may hold.
+constexpr bool AsciiText(Word word) {
+    return AllAscii(word) &&
+           (!AnyByteBelow(word, 0x0E) || (!HasByte(word, LF) && !HasByte(word, CR)));
+}
+
+// ASCII text that JIS holds as it is: no CR or LF, nor SO, SI or ESC, which would shift.
+constexpr bool AsciiTextForJis(Word word) {
+    return AllAscii(word) && (NoControlByte(word) ||
+                              (!HasByte(word, LF) && !HasByte(word, CR) && !HasByte(word, SO) &&
+                               !HasByte(word, SI) && !HasByte(word, ESC)));
+}
+
+// Every byte 0x20-0x7F: ASCII mode of JIS, no shift and nothing that needs a 〓.
+constexpr bool JisAsciiRun(Word word) {
+    return AllAscii(word) && NoControlByte(word);
+}
+
+// Of bytes below 0x80, whether one is 0x7F: only that one carries into the high bit.
+constexpr bool AnyAsciiDel(Word asciiWord) {
+    return ((asciiWord + EveryByte) & HighBits) != 0;
+}
+
+// Every byte 0x21-0x7E: kanji pairs of JIS.
+constexpr bool JisKanjiRun(Word word) {
+    return AllAscii(word) && !AnyByteBelow(word, 0x21) && !AnyAsciiDel(word);
+}
+
+// Every byte 0xA1-0xFE: EUC kanji pairs, no SS2 or SS3.
+constexpr bool EucKanjiRun(Word word) {
+    const Word low = word & ~HighBits;
+    return (~word & HighBits) == 0 && !AnyByteBelow(low, 0x21) && !AnyAsciiDel(low);
 }
 
 constexpr Word Same(Word word) {
@@ -84,10 +175,64 @@ std::size_t MapWords(const unsigned char* in, std::size_t i, std::size_t length,
     return i;
 }
 
-std::size_t CopyAscii(const unsigned char* in, std::size_t i, std::size_t length,
-                      unsigned char*& out) {
-    return MapWords(in, i, length, out, AllAscii, Same);
+std::size_t CopyAsciiText(const unsigned char* in, std::size_t i, std::size_t length,
+                          unsigned char*& out) {
+    return MapWords(in, i, length, out, AsciiText, Same);
 }
+
+// Whether the JIS bytes at in + i begin a shift: SO, SI or an ESC $ or ESC ( sequence.
+bool StartsShift(const unsigned char* in, std::size_t i, std::size_t length) {
+    if (i >= length)
+        return false;
+    const unsigned char c = in[i];
+    return c == SO || c == SI ||
+           (c == ESC && i + 1 < length && (in[i + 1] == 0x24 || in[i + 1] == 0x28));
+}
+
+// Follows the shifts of a JIS line to tell whether they are exactly those that the
+// conversion to JIS writes for its characters (EucToJisInto): ESC $ B before kanji, ESC ( B
+// back to ASCII inside the line and ESC ( J at its end, SO and SI around katakana, and
+// nothing else. Such a line, started in ASCII mode, writes back to its own bytes.
+class JisShiftCheck {
+public:
+    enum Kind : std::uint8_t { Ascii = 0, Katakana = 1, Kanji = 2, End = 3 };
+    enum Shift : unsigned {
+        EscDollarB = 1,
+        EscParenB = 2,
+        EscParenJ = 3,
+        ShiftOut = 4,
+        ShiftIn = 5,
+        OtherShift = 7
+    };
+
+    explicit JisShiftCheck(std::uint8_t startMode) : exact(startMode == Ascii) {}
+
+    void Add(Shift shift) {
+        exact = exact && pendingCount < 2;
+        pending = pending * 8 + shift;
+        ++pendingCount;
+    }
+    // The shifts since the last character, met by a character of kind next (or the end).
+    void Meet(Kind next) {
+        // [from][to]: the shifts written between a character of kind from and one of kind to.
+        static constexpr unsigned Written[3][4] = {
+            {0, ShiftOut, EscDollarB, 0},
+            {ShiftIn, 0, ShiftIn * 8 + EscDollarB, ShiftIn},
+            {EscParenB, EscParenB * 8 + ShiftOut, 0, EscParenJ},
+        };
+        exact = exact && pending == Written[last][next];
+        pending = 0;
+        pendingCount = 0;
+        last = next == End ? Ascii : next;
+    }
+    bool Exact() const { return exact; }
+
+private:
+    bool exact;
+    Kind last = Ascii;
+    unsigned pending = 0;
+    unsigned pendingCount = 0;
+};
 
 // The pair arithmetic, done once per byte value. A Shift_JIS trail byte decides both
 // output bytes: whether the pair falls in the odd or the even JIS row, and the second byte.
@@ -108,7 +253,10 @@ constexpr SjisToEucTables MakeSjisToEucTables() {
         t.evenRow[c] = l >= 0x9E;
         if (l >= 0x9E)
             l = static_cast<unsigned char>(l + 0xA2);
-        t.trail[c] = static_cast<unsigned char>((l + 0xE1) | 0x80);
+        // 0 (never an EUC byte) marks a byte that is no Shift_JIS trail.
+        t.trail[c] = IsSjisTrail(static_cast<unsigned char>(c))
+                         ? static_cast<unsigned char>((l + 0xE1) | 0x80)
+                         : 0;
     }
     return t;
 }
@@ -131,6 +279,101 @@ constexpr EucToSjisTables MakeEucToSjisTables() {
 
 constexpr SjisToEucTables SjisToEucPairs = MakeSjisToEucTables();
 constexpr EucToSjisTables EucToSjisPairs = MakeEucToSjisTables();
+
+// What a byte begins, for the steps that go byte by byte: one lookup instead of a chain of
+// range tests.
+enum ByteKind : std::uint8_t {
+    AsciiByte,   // a character of its own (not CR or LF)
+    PairLead,    // the first of a pair the target holds
+    NoFormLead,  // the first of a Shift_JIS pair that EUC and JIS cannot hold
+    KanaByte,    // a Shift_JIS half-width katakana
+    KanaPrefix,  // EUC SS2
+    X0212Prefix, // EUC SS3
+    InvalidByte  // begins no character
+};
+
+constexpr std::array<ByteKind, 256> MakeSjisKinds() {
+    std::array<ByteKind, 256> kinds{};
+    for (int b = 0; b < 256; ++b) {
+        const auto c = static_cast<unsigned char>(b);
+        kinds[c] = c < 0x80 && !IsLineEnd(c) ? AsciiByte
+                   : IsKatakana(c)           ? KanaByte
+                   : !IsSjisLead(c)          ? InvalidByte
+                   : HasNoEucForm(c)         ? NoFormLead
+                                             : PairLead;
+    }
+    return kinds;
+}
+
+constexpr std::array<ByteKind, 256> MakeEucKinds() {
+    std::array<ByteKind, 256> kinds{};
+    for (int b = 0; b < 256; ++b) {
+        const auto c = static_cast<unsigned char>(b);
+        kinds[c] = c < 0x80 && !IsLineEnd(c) ? AsciiByte
+                   : IsEucByte(c)            ? PairLead
+                   : c == SS2                ? KanaPrefix
+                   : c == SS3                ? X0212Prefix
+                                             : InvalidByte;
+    }
+    return kinds;
+}
+
+constexpr std::array<ByteKind, 256> SjisKinds = MakeSjisKinds();
+constexpr std::array<ByteKind, 256> EucKinds = MakeEucKinds();
+
+// The arithmetic of a whole pair at once, by first << 8 | second: the converted pair in the
+// same form, or 0 where the two bytes are no pair that the arithmetic alone converts (those
+// take the byte-by-byte way). One lookup per kanji, with no test of its bytes.
+using PairTable = std::array<std::uint16_t, 0x10000>;
+
+constexpr PairTable MakeSjisToEucPairTable() {
+    PairTable table{};
+    const auto& pairs = SjisToEucPairs;
+    for (int c = 0; c < 256; ++c) {
+        if (SjisKinds[static_cast<std::size_t>(c)] != PairLead)
+            continue;
+        for (int t = 0; t < 256; ++t) {
+            if (pairs.trail[t] != 0)
+                table[static_cast<std::size_t>(c << 8 | t)] = static_cast<std::uint16_t>(
+                    pairs.lead[pairs.evenRow[t]][c] << 8 | pairs.trail[t]);
+        }
+    }
+    return table;
+}
+
+// The NEC-selected rows are left out: converting them says that the line does not write back.
+constexpr PairTable MakeEucToSjisPairTable() {
+    PairTable table{};
+    const auto& pairs = EucToSjisPairs;
+    for (int c = 0; c < 256; ++c) {
+        const auto lead = static_cast<unsigned char>(c);
+        if (!IsEucByte(lead) || IsNecSelectedRow(lead))
+            continue;
+        for (int t = 0; t < 256; ++t) {
+            if (IsEucByte(static_cast<unsigned char>(t)))
+                table[static_cast<std::size_t>(c << 8 | t)] =
+                    static_cast<std::uint16_t>(pairs.lead[c] << 8 | pairs.trail[c & 1][t]);
+        }
+    }
+    return table;
+}
+
+constexpr PairTable SjisToEucPairTable = MakeSjisToEucPairTable();
+constexpr PairTable EucToSjisPairTable = MakeEucToSjisPairTable();
+
+// Converts the run of pairs that starts at in + i while the table knows them; returns the
+// new position, i itself when the first bytes are no such pair.
+std::size_t ConvertPairs(const PairTable& table, const unsigned char* in, std::size_t i,
+                         std::size_t length, unsigned char*& out) {
+    for (; i + 1 < length; i += 2) {
+        const std::uint16_t pair = table[static_cast<std::size_t>(in[i] << 8 | in[i + 1])];
+        if (pair == 0)
+            break;
+        out = Put(Put(out, static_cast<unsigned char>(pair >> 8)),
+                  static_cast<unsigned char>(pair & 0xFF));
+    }
+    return i;
+}
 
 } // namespace
 
@@ -207,8 +450,8 @@ AnsiString BryKanjiFilter::ConvertLine(const AnsiString& line) {
     return Converted(line, sourceCode, targetCode);
 }
 
-void BryKanjiFilter::ConvertLineTo(const AnsiString& line, AnsiString& out) {
-    AppendConverted(line, sourceCode, targetCode, out);
+LineConversion BryKanjiFilter::ConvertLineTo(const AnsiString& line, AnsiString& out) {
+    return AppendConverted(line, sourceCode, targetCode, out);
 }
 
 AnsiString BryKanjiFilter::SjisToEuc(const AnsiString& line) {
@@ -241,158 +484,244 @@ AnsiString BryKanjiFilter::Converted(const AnsiString& line, KanjiCode from, Kan
     return result;
 }
 
-// Bounds: a half-width katakana doubles from Shift_JIS or JIS to EUC; towards JIS, kanji
-// and ASCII alternating triple the length, plus a return from a carried mode and ESC ( J.
-void BryKanjiFilter::AppendConverted(const AnsiString& line, KanjiCode from, KanjiCode to,
-                                     AnsiString& out) {
+// Bounds: every step but the one towards JIS at most doubles a line (a half-width katakana
+// or a 〓 for one byte). Towards JIS a character of one byte can take six (SI, ESC $ B and a
+// 〓), plus the return at the line's end.
+LineConversion BryKanjiFilter::AppendConverted(const AnsiString& line, KanjiCode from, KanjiCode to,
+                                               AnsiString& out) {
     using enum KanjiCode;
     const unsigned char* const in = BytesOf(line);
     const std::size_t length = line.size();
+    Tally tally;
     if (from == SJIS && to == EUC) {
-        AppendWithin(out, 2 * length,
-                     [&](unsigned char* p) { return SjisToEucInto(in, length, p); });
+        AppendVia(converted, out, 2 * length,
+                  [&](unsigned char* p) { return SjisToEucInto(in, length, p, tally); });
     } else if (from == EUC && to == SJIS) {
-        AppendWithin(out, length, [&](unsigned char* p) { return EucToSjisInto(in, length, p); });
+        AppendVia(converted, out, 2 * length,
+                  [&](unsigned char* p) { return EucToSjisInto(in, length, p, tally); });
     } else if (from == JIS && to == EUC) {
-        AppendWithin(out, 2 * length,
-                     [&](unsigned char* p) { return JisToEucInto(in, length, p); });
+        AppendVia(converted, out, 2 * length,
+                  [&](unsigned char* p) { return JisToEucInto(in, length, p, tally); });
     } else if (from == EUC && to == JIS) {
-        AppendWithin(out, 3 * length + 8,
-                     [&](unsigned char* p) { return EucToJisInto(in, length, p); });
+        AppendVia(converted, out, 6 * length + 8,
+                  [&](unsigned char* p) { return EucToJisInto(in, length, p, tally); });
     } else if (from == SJIS && to == JIS) {
-        intermediate.resize(std::max(intermediate.size(), 2 * length));
-        const unsigned char* const euc = intermediate.data();
+        unsigned char* const euc = Room(intermediate, 2 * length);
         const auto eucLength =
-            static_cast<std::size_t>(SjisToEucInto(in, length, intermediate.data()) - euc);
-        AppendWithin(out, 3 * eucLength + 8,
-                     [&](unsigned char* p) { return EucToJisInto(euc, eucLength, p); });
+            static_cast<std::size_t>(SjisToEucInto(in, length, euc, tally) - euc);
+        AppendVia(converted, out, 6 * eucLength + 8,
+                  [&](unsigned char* p) { return EucToJisInto(euc, eucLength, p, tally); });
     } else if (from == JIS && to == SJIS) {
-        intermediate.resize(std::max(intermediate.size(), 2 * length));
-        const unsigned char* const euc = intermediate.data();
-        const auto eucLength =
-            static_cast<std::size_t>(JisToEucInto(in, length, intermediate.data()) - euc);
-        AppendWithin(out, eucLength,
-                     [&](unsigned char* p) { return EucToSjisInto(euc, eucLength, p); });
+        unsigned char* const euc = Room(intermediate, 2 * length);
+        const auto eucLength = static_cast<std::size_t>(JisToEucInto(in, length, euc, tally) - euc);
+        // JisToEucInto writes only whole EUC characters, none longer in Shift_JIS.
+        AppendVia(converted, out, eucLength,
+                  [&](unsigned char* p) { return EucToSjisInto(euc, eucLength, p, tally); });
     } else {
         out.append(line);
     }
+    if (length > ScratchKept / 8) {
+        Release(intermediate);
+        Release(converted);
+    }
+    return {tally.geta, tally.exact, tally.selfContained};
 }
 
-// A lead byte whose trail would lie past the end of the line is copied as it is.
+unsigned char* BryKanjiFilter::PutGeta(unsigned char* p, const unsigned char (&geta)[2],
+                                       Tally& tally) {
+    ++tally.geta;
+    tally.exact = false;
+    return Put(Put(p, geta[0]), geta[1]);
+}
+
+// A byte that begins no Shift_JIS character that EUC holds (a lead byte without its trail
+// too) becomes one 〓; so does a pair of the rows EUC has no place for.
 unsigned char* BryKanjiFilter::SjisToEucInto(const unsigned char* in, std::size_t length,
-                                             unsigned char* p) {
+                                             unsigned char* p, Tally& tally) {
     for (std::size_t i = 0; i < length;) {
         const unsigned char c = in[i];
-        if (c < 0x80) {
+        const ByteKind kind = SjisKinds[c];
+        if (kind == AsciiByte) {
             p = Put(p, c);
-            i = CopyAscii(in, i + 1, length, p);
-        } else if (c >= 0xA0 && c <= 0xDF) {
+            i = CopyAsciiText(in, i + 1, length, p);
+            continue;
+        }
+        const std::size_t next = ConvertPairs(SjisToEucPairTable, in, i, length, p);
+        if (next != i) {
+            i = next;
+        } else if (kind == KanaByte) {
             p = Put(Put(p, SS2), c);
             ++i;
-        } else if (i + 1 == length) {
-            p = Put(p, c);
-            ++i;
         } else {
-            const unsigned char t = in[i + 1];
-            const auto& pairs = SjisToEucPairs;
-            p = Put(Put(p, pairs.lead[pairs.evenRow[t]][c]), pairs.trail[t]);
-            i += 2;
+            // The pair of a row without EUC form is one character.
+            const bool pair = kind == NoFormLead && i + 1 < length && IsSjisTrail(in[i + 1]);
+            p = PutGeta(p, GetaEuc, tally);
+            i += pair ? 2 : 1;
         }
     }
     return p;
 }
 
+// A JIS X 0212 character (SS3 and two bytes) has no Shift_JIS form: one 〓. A byte that
+// begins no EUC character becomes one 〓 and takes nothing after it.
 unsigned char* BryKanjiFilter::EucToSjisInto(const unsigned char* in, std::size_t length,
-                                             unsigned char* p) {
+                                             unsigned char* p, Tally& tally) {
     for (std::size_t i = 0; i < length;) {
         const unsigned char c = in[i];
-        if (c < 0x80) {
+        const ByteKind kind = EucKinds[c];
+        if (kind == AsciiByte) {
             p = Put(p, c);
-            i = CopyAscii(in, i + 1, length, p);
-        } else if (i + 1 == length) {
-            p = Put(p, c);
-            ++i;
-        } else if (c == SS2) {
+            i = CopyAsciiText(in, i + 1, length, p);
+            continue;
+        }
+        const bool hasNext = i + 1 < length;
+        if (kind == KanaPrefix && hasNext && IsKatakana(in[i + 1])) {
             p = Put(p, in[i + 1]);
             i += 2;
-        } else {
+            continue;
+        }
+        const std::size_t next = ConvertPairs(EucToSjisPairTable, in, i, length, p);
+        if (next != i) {
+            i = next;
+        } else if (kind == PairLead && hasNext && IsEucByte(in[i + 1])) {
+            // A NEC-selected row: written back, its Shift_JIS code would be 〓.
+            tally.exact = false;
             const auto& pairs = EucToSjisPairs;
             p = Put(Put(p, pairs.lead[c]), pairs.trail[c & 1][in[i + 1]]);
             i += 2;
+        } else {
+            const bool x0212 = kind == X0212Prefix && i + 2 < length && IsEucByte(in[i + 1]) &&
+                               IsEucByte(in[i + 2]);
+            p = PutGeta(p, GetaSjis, tally);
+            i += x0212 ? 3 : 1;
         }
     }
     return p;
 }
 
+// Each mode takes only its own bytes: a byte of 0x80 or above, CR or LF in ASCII mode, a
+// kanji-mode byte outside 0x21-0x7E (or without its second byte) and a katakana-mode byte
+// outside 0x21-0x5F become one 〓 each.
 unsigned char* BryKanjiFilter::JisToEucInto(const unsigned char* in, std::size_t length,
-                                            unsigned char* p) {
+                                            unsigned char* p, Tally& tally) {
+    // The mode in a local: what p points at cannot alias it.
+    std::uint8_t mode = jisMode;
+    JisShiftCheck shifts(mode);
+    const bool startsInAscii = mode == JisAscii;
     for (std::size_t i = 0; i < length;) {
-        if (jisMode == JisAscii)
-            i = MapWords(in, i, length, p, NoControlByte, Same);
-        else if (jisMode == JisKanji)
-            i = MapWords(in, i, length, p, NoControlByte, SetHighBits);
+        if (mode == JisAscii)
+            i = MapWords(in, i, length, p, JisAsciiRun, Same);
+        else if (mode == JisKanji)
+            i = MapWords(in, i, length, p, JisKanjiRun, SetHighBits);
         if (i == length)
             break;
         const unsigned char c = in[i];
-        const bool hasNext = i + 1 < length;
-        if (c == SO) {
-            jisMode = JisKatakana;
+        if (c < 0x20 && StartsShift(in, i, length)) {
+            if (c == SO) {
+                mode = JisKatakana;
+                shifts.Add(JisShiftCheck::ShiftOut);
+                ++i;
+            } else if (c == SI) {
+                mode = JisAscii;
+                shifts.Add(JisShiftCheck::ShiftIn);
+                ++i;
+            } else {
+                // ESC $ and ESC ( with whatever byte follows, even one cut off.
+                const bool kanji = in[i + 1] == 0x24;
+                const int final = i + 2 < length ? in[i + 2] : -1;
+                mode = kanji ? JisKanji : JisAscii;
+                shifts.Add(
+                    kanji ? (final == 0x42 ? JisShiftCheck::EscDollarB : JisShiftCheck::OtherShift)
+                          : (final == 0x42   ? JisShiftCheck::EscParenB
+                             : final == 0x4A ? JisShiftCheck::EscParenJ
+                                             : JisShiftCheck::OtherShift));
+                i += 3;
+            }
+            if (i >= length || in[i] >= 0x20 || !StartsShift(in, i, length))
+                shifts.Meet(i < length ? static_cast<JisShiftCheck::Kind>(mode)
+                                       : JisShiftCheck::End);
+        } else if (mode == JisAscii) {
+            p = c < 0x80 && !IsLineEnd(c) ? Put(p, c) : PutGeta(p, GetaEuc, tally);
             ++i;
-        } else if (c == SI) {
-            jisMode = JisAscii;
+        } else if (mode == JisKatakana) {
+            p = IsJisKatakana(c) ? Put(Put(p, SS2), static_cast<unsigned char>(c + 0x80))
+                                 : PutGeta(p, GetaEuc, tally);
             ++i;
-        } else if (c == ESC && hasNext && (in[i + 1] == 0x24 || in[i + 1] == 0x28)) {
-            jisMode = in[i + 1] == 0x24 ? JisKanji : JisAscii;
-            i += 3;
-        } else if (c != ESC && jisMode == JisKatakana) {
-            p = Put(Put(p, SS2), static_cast<unsigned char>(c + 0x80));
-            ++i;
-        } else if (c != ESC && jisMode == JisKanji && hasNext) {
+        } else if (IsJisByte(c) && i + 1 < length && IsJisByte(in[i + 1])) {
             p = Put(Put(p, c | 0x80), in[i + 1] | 0x80);
             i += 2;
         } else {
-            p = Put(p, c);
+            p = PutGeta(p, GetaEuc, tally);
             ++i;
         }
     }
+    shifts.Meet(JisShiftCheck::End);
+    tally.exact = tally.exact && shifts.Exact();
+    tally.selfContained = startsInAscii && mode == JisAscii;
+    jisMode = mode;
     return p;
 }
 
-// A lead byte cut off at the end of the line is written like a single byte, in ASCII mode.
+// Puts a kanji-mode pair, shifting to kanji first.
+unsigned char* BryKanjiFilter::PutJisKanji(unsigned char* p, std::uint8_t& mode,
+                                           unsigned char first, unsigned char second) {
+    if (mode == JisKatakana)
+        p = Put(p, SI);
+    if (mode != JisKanji)
+        p = PutEscape(p, 0x24, 0x42);
+    mode = JisKanji;
+    return Put(Put(p, first), second);
+}
+
+unsigned char* BryKanjiFilter::PutJisGeta(unsigned char* p, std::uint8_t& mode, Tally& tally) {
+    ++tally.geta;
+    tally.exact = false;
+    return PutJisKanji(p, mode, GetaJis[0], GetaJis[1]);
+}
+
+// Only ASCII text, katakana and kanji pairs of 0x21-0x7E are written; anything else,
+// including a JIS X 0212 character, and CR, LF, SO, SI and an ESC that would start a
+// sequence, becomes a 〓 in kanji mode.
 unsigned char* BryKanjiFilter::EucToJisInto(const unsigned char* in, std::size_t length,
-                                            unsigned char* p) {
+                                            unsigned char* p, Tally& tally) {
+    std::uint8_t mode = jisMode; // in a local: what p points at cannot alias it
     for (std::size_t i = 0; i < length;) {
         const unsigned char c = in[i];
-        const bool pair = c > 0x80 && i + 1 < length;
-        if (pair && c == SS2) {
-            if (jisMode == JisKanji)
+        if (c < 0x80) {
+            if (c < 0x20 && (IsLineEnd(c) || StartsShift(in, i, length))) {
+                p = PutJisGeta(p, mode, tally);
+                ++i;
+                continue;
+            }
+            if (mode == JisKanji)
                 p = PutEscape(p, 0x28, 0x42);
-            if (jisMode != JisKatakana)
+            else if (mode == JisKatakana)
+                p = Put(p, SI);
+            mode = JisAscii;
+            p = Put(p, c);
+            i = MapWords(in, i + 1, length, p, AsciiTextForJis, Same);
+        } else if (IsEucByte(c) && i + 1 < length && IsEucByte(in[i + 1])) {
+            p = PutJisKanji(p, mode, c & 0x7F, in[i + 1] & 0x7F);
+            i = MapWords(in, i + 2, length, p, EucKanjiRun, ClearHighBits);
+        } else if (c == SS2 && i + 1 < length && IsKatakana(in[i + 1])) {
+            if (mode == JisKanji)
+                p = PutEscape(p, 0x28, 0x42);
+            if (mode != JisKatakana)
                 p = Put(p, SO);
-            jisMode = JisKatakana;
+            mode = JisKatakana;
             p = Put(p, static_cast<unsigned char>(in[i + 1] - 0x80));
             i += 2;
-        } else if (pair) {
-            if (jisMode == JisKatakana)
-                p = Put(p, SI);
-            if (jisMode != JisKanji)
-                p = PutEscape(p, 0x24, 0x42);
-            jisMode = JisKanji;
-            p = Put(Put(p, c & 0x7F), in[i + 1] & 0x7F);
-            i = MapWords(in, i + 2, length, p, AllEucKanji, ClearHighBits);
+        } else if (c == SS3 && i + 2 < length && IsEucByte(in[i + 1]) && IsEucByte(in[i + 2])) {
+            p = PutJisGeta(p, mode, tally);
+            i += 3;
         } else {
-            if (jisMode == JisKanji)
-                p = PutEscape(p, 0x28, 0x42);
-            else if (jisMode == JisKatakana)
-                p = Put(p, SI);
-            jisMode = JisAscii;
-            p = Put(p, c);
-            i = CopyAscii(in, i + 1, length, p);
+            p = PutJisGeta(p, mode, tally);
+            ++i;
         }
     }
-    if (jisMode == JisKanji)
+    if (mode == JisKanji)
         p = PutEscape(p, 0x28, 0x4A);
-    else if (jisMode == JisKatakana)
+    else if (mode == JisKatakana)
         p = Put(p, SI);
     jisMode = JisAscii;
     return p;

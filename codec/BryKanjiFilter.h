@@ -12,6 +12,21 @@
 // Values above EUC can occur (they come from stored numbers); they count as UNKNOWN.
 enum class KanjiCode : std::uint8_t { UNKNOWN = 0, SJIS = 1, JIS = 2, EUC = 3 };
 
+// What converting one line found.
+struct LineConversion {
+    // Characters written as the geta mark 〓 because the target code has no form for them:
+    // malformed bytes, JIS X 0212 characters read from EUC, and, towards EUC and JIS, the
+    // Shift_JIS rows 0xED-0xEE and 0xF0-0xFC, CR, LF, and in JIS SO, SI and an ESC before
+    // '$' or '('.
+    std::size_t geta = 0;
+    // Converting the result back to the source code, from ASCII mode, gives the line's
+    // bytes again.
+    bool writesBack = true;
+    // The line's bytes can stand where its converted form would: false for a JIS line that
+    // starts or ends in katakana or kanji mode.
+    bool selfContained = true;
+};
+
 class BryKanjiFilter {
 public:
     static AnsiString CodeToName(KanjiCode code);
@@ -33,7 +48,7 @@ public:
     std::unique_ptr<TStringList> ConvertLines(const TStringList& lines);
     AnsiString ConvertLine(const AnsiString& line);
     // The same, appended to out: lets callers convert into a buffer they reuse.
-    void ConvertLineTo(const AnsiString& line, AnsiString& out);
+    LineConversion ConvertLineTo(const AnsiString& line, AnsiString& out);
 
     AnsiString SjisToEuc(const AnsiString& line);
     AnsiString EucToSjis(const AnsiString& line);
@@ -43,17 +58,31 @@ public:
     AnsiString JisToSjis(const AnsiString& line);
 
 private:
-    void AppendConverted(const AnsiString& line, KanjiCode from, KanjiCode to, AnsiString& out);
+    // Counts what a step met: characters written as 〓, and whether the line writes back.
+    struct Tally {
+        std::size_t geta = 0;
+        bool exact = true;
+        bool selfContained = true;
+    };
+
+    LineConversion AppendConverted(const AnsiString& line, KanjiCode from, KanjiCode to,
+                                   AnsiString& out);
     AnsiString Converted(const AnsiString& line, KanjiCode from, KanjiCode to);
 
     // Each step writes at out, which has room for the worst case, and returns the end of
     // what it wrote.
     static unsigned char* SjisToEucInto(const unsigned char* in, std::size_t length,
-                                        unsigned char* out);
+                                        unsigned char* out, Tally& tally);
     static unsigned char* EucToSjisInto(const unsigned char* in, std::size_t length,
-                                        unsigned char* out);
-    unsigned char* JisToEucInto(const unsigned char* in, std::size_t length, unsigned char* out);
-    unsigned char* EucToJisInto(const unsigned char* in, std::size_t length, unsigned char* out);
+                                        unsigned char* out, Tally& tally);
+    unsigned char* JisToEucInto(const unsigned char* in, std::size_t length, unsigned char* out,
+                                Tally& tally);
+    unsigned char* EucToJisInto(const unsigned char* in, std::size_t length, unsigned char* out,
+                                Tally& tally);
+    static unsigned char* PutGeta(unsigned char* out, const unsigned char (&geta)[2], Tally& tally);
+    static unsigned char* PutJisKanji(unsigned char* out, std::uint8_t& mode, unsigned char first,
+                                      unsigned char second);
+    static unsigned char* PutJisGeta(unsigned char* out, std::uint8_t& mode, Tally& tally);
 
     enum JisMode : std::uint8_t { JisAscii = 0, JisKatakana = 1, JisKanji = 2 };
 
@@ -61,4 +90,5 @@ private:
     KanjiCode targetCode = KanjiCode::UNKNOWN;
     std::uint8_t jisMode = JisAscii;
     std::vector<unsigned char> intermediate; // EUC between the two steps of SJIS <-> JIS
+    std::vector<unsigned char> converted;    // a step's output before it is appended
 };

@@ -4,9 +4,11 @@
 
 namespace {
 
-// Detects the code unless one was stated and converts the raw lines to Shift_JIS.
+// Detects the code unless one was stated and converts the raw lines to Shift_JIS, keeping
+// the bytes of each line that would not write back to them (when keep says so).
 LoadedDocument Decode(const BryNewlineFilter& newlineFilter, BryKanjiFilter& kanjiFilter,
-                      std::unique_ptr<TStringList> raw, KanjiCode stated) {
+                      std::unique_ptr<TStringList> raw, KanjiCode stated,
+                      std::optional<KanjiCode> writeCode) {
     KanjiCode code = stated;
     if (code == KanjiCode::UNKNOWN) {
         for (const AnsiString& line : *raw) {
@@ -17,56 +19,141 @@ LoadedDocument Decode(const BryNewlineFilter& newlineFilter, BryKanjiFilter& kan
     }
     kanjiFilter.SetSourceCode(code == KanjiCode::UNKNOWN ? KanjiCode::SJIS : code);
     kanjiFilter.SetTargetCode(KanjiCode::SJIS);
+    const KanjiCode source = kanjiFilter.GetSourceCode();
+    LineOrigins origins{source, {}, {}};
+    const bool keep = !writeCode || *writeCode == source;
     // Line by line in place: the same result as ConvertLines without a second list, and
-    // without a new string for a line whose converted form fits where it was.
-    if (kanjiFilter.GetSourceCode() != KanjiCode::SJIS) {
+    // without a new string for a line whose converted form fits where it was. Shift_JIS
+    // lines are their own bytes.
+    if (source != KanjiCode::SJIS) {
         AnsiString converted;
         for (int i = 0; i < raw->Count(); ++i) {
             AnsiString& line = raw->Strings(i);
             converted.clear();
-            kanjiFilter.ConvertLineTo(line, converted);
+            const LineConversion result = kanjiFilter.ConvertLineTo(line, converted);
+            if (result.geta != 0)
+                origins.geta.push_back({i, result.geta});
+            if (keep && result.selfContained && !result.writesBack)
+                origins.kept.push_back({i, std::move(line)});
             line.assign(converted);
         }
     }
-    return {std::move(raw), code, kanjiFilter.GetSourceCode(), newlineFilter.GetNewlineType()};
+    return {std::move(raw), std::move(origins), code, source, newlineFilter.GetNewlineType()};
 }
 
-// Sets both filters up for writing; the transform converts each line as it is written,
-// in order, as ConvertLines would, and is empty when the lines are already in the code.
-BryNewlineFilter::LineTransform Encode(BryNewlineFilter& newlineFilter, BryKanjiFilter& kanjiFilter,
-                                       KanjiCode kanjiCode, NewlineType newlineType) {
-    newlineFilter.SetNewlineType(newlineType);
-    kanjiFilter.SetSourceCode(KanjiCode::SJIS);
-    kanjiFilter.SetTargetCode(kanjiCode);
-    if (kanjiCode == KanjiCode::SJIS)
+// Writes the lines of a document in order, one call per line: a kept line with the bytes
+// it was read with when it is written in the code it was read in, any other converted.
+// Tells report of each line written with 〓.
+class LineWriter {
+public:
+    LineWriter(BryKanjiFilter& kanjiFilter, KanjiCode kanjiCode, const LineOrigins& origins,
+               const GetaReport& report)
+        : kanjiFilter(kanjiFilter), origins(origins), report(report),
+          keptAsRead(kanjiCode == origins.code && !origins.kept.empty()) {
+        kanjiFilter.SetSourceCode(KanjiCode::SJIS);
+        kanjiFilter.SetTargetCode(kanjiCode);
+    }
+
+    // Whether a line needs more than its Shift_JIS bytes written as they are.
+    bool Transforms() const { return kanjiFilter.GetTargetCode() != KanjiCode::SJIS || keptAsRead; }
+
+    void Write(const AnsiString& line, AnsiString& out) {
+        const int index = next++;
+        // A kept line that starts and ends in JIS ASCII mode sits between converted lines,
+        // which end in ASCII mode too.
+        if (keptAsRead && nextKept < origins.kept.size() && origins.kept[nextKept].index == index) {
+            out.append(origins.kept[nextKept++].bytes);
+            return;
+        }
+        std::size_t geta = kanjiFilter.ConvertLineTo(line, out).geta;
+        if (!origins.geta.empty())
+            geta += ReadAsGeta(index);
+        if (geta != 0 && report)
+            report({index, geta});
+    }
+
+    // Reports the 〓 that reading wrote, for lines written as they are.
+    void ReportReadGeta() const {
+        if (report) {
+            for (const GetaLine& line : origins.geta)
+                report(line);
+        }
+    }
+
+private:
+    std::size_t ReadAsGeta(int index) {
+        while (nextGeta < origins.geta.size() && origins.geta[nextGeta].index < index)
+            ++nextGeta;
+        return nextGeta < origins.geta.size() && origins.geta[nextGeta].index == index
+                   ? origins.geta[nextGeta].count
+                   : 0;
+    }
+
+    BryKanjiFilter& kanjiFilter;
+    const LineOrigins& origins;
+    const GetaReport& report;
+    const bool keptAsRead;
+    int next = 0;
+    std::size_t nextKept = 0;
+    std::size_t nextGeta = 0;
+};
+
+// The transform for the newline filter: each line as the writer writes it, in order, as
+// ConvertLines would; empty when the lines go out as they are.
+BryNewlineFilter::LineTransform Transform(LineWriter& writer) {
+    if (!writer.Transforms())
         return {};
-    return [&kanjiFilter](const AnsiString& line, AnsiString& out) {
-        kanjiFilter.ConvertLineTo(line, out);
-    };
+    return [&writer](const AnsiString& line, AnsiString& out) { writer.Write(line, out); };
 }
 
 } // namespace
 
 LoadedDocument ReadDocument(BryNewlineFilter& newlineFilter, BryKanjiFilter& kanjiFilter,
-                            const AnsiString& path, KanjiCode stated) {
+                            const AnsiString& path, KanjiCode stated,
+                            std::optional<KanjiCode> writeCode) {
     kanjiFilter.SetSourceCode(stated);
-    return Decode(newlineFilter, kanjiFilter, newlineFilter.ReadFile(path), stated);
+    return Decode(newlineFilter, kanjiFilter, newlineFilter.ReadFile(path), stated, writeCode);
 }
 
 LoadedDocument ReadDocumentFrom(BryNewlineFilter& newlineFilter, BryKanjiFilter& kanjiFilter,
-                                int fd, KanjiCode stated) {
+                                int fd, KanjiCode stated, std::optional<KanjiCode> writeCode) {
     kanjiFilter.SetSourceCode(stated);
-    return Decode(newlineFilter, kanjiFilter, newlineFilter.ReadFrom(fd), stated);
+    return Decode(newlineFilter, kanjiFilter, newlineFilter.ReadFrom(fd), stated, writeCode);
 }
 
 void WriteDocument(BryNewlineFilter& newlineFilter, BryKanjiFilter& kanjiFilter,
                    const AnsiString& path, const TStringList& lines, KanjiCode kanjiCode,
-                   NewlineType newlineType) {
-    newlineFilter.WriteFile(path, lines,
-                            Encode(newlineFilter, kanjiFilter, kanjiCode, newlineType));
+                   NewlineType newlineType, const LineOrigins& origins, const GetaReport& report) {
+    newlineFilter.SetNewlineType(newlineType);
+    LineWriter writer(kanjiFilter, kanjiCode, origins, report);
+    newlineFilter.WriteFile(path, lines, Transform(writer));
+    if (!writer.Transforms())
+        writer.ReportReadGeta();
 }
 
 void WriteDocumentTo(BryNewlineFilter& newlineFilter, BryKanjiFilter& kanjiFilter, int fd,
-                     const TStringList& lines, KanjiCode kanjiCode, NewlineType newlineType) {
-    newlineFilter.WriteTo(fd, lines, Encode(newlineFilter, kanjiFilter, kanjiCode, newlineType));
+                     const TStringList& lines, KanjiCode kanjiCode, NewlineType newlineType,
+                     const LineOrigins& origins, const GetaReport& report) {
+    newlineFilter.SetNewlineType(newlineType);
+    LineWriter writer(kanjiFilter, kanjiCode, origins, report);
+    newlineFilter.WriteTo(fd, lines, Transform(writer));
+    if (!writer.Transforms())
+        writer.ReportReadGeta();
+}
+
+std::vector<GetaLine> CountGeta(BryKanjiFilter& kanjiFilter, const TStringList& lines,
+                                KanjiCode kanjiCode, const LineOrigins& origins) {
+    std::vector<GetaLine> found;
+    const GetaReport collect = [&found](const GetaLine& line) { found.push_back(line); };
+    LineWriter writer(kanjiFilter, kanjiCode, origins, collect);
+    if (!writer.Transforms()) {
+        writer.ReportReadGeta();
+        return found;
+    }
+    AnsiString scratch;
+    for (const AnsiString& line : lines) {
+        scratch.clear();
+        writer.Write(line, scratch);
+    }
+    return found;
 }

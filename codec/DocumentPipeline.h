@@ -3,25 +3,67 @@
 
 #include "codec/BryKanjiFilter.h"
 #include "codec/BryNewlineFilter.h"
+#include "platform/KeptLine.h"
 
+#include <cstddef>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
+
+// A line with characters written as the geta mark 〓, and how many.
+struct GetaLine {
+    int index;
+    std::size_t count;
+
+    bool operator==(const GetaLine&) const = default;
+};
+
+// What is known of the bytes that a document's lines were read with.
+struct LineOrigins {
+    KanjiCode code = KanjiCode::UNKNOWN; // the code they were read in
+    // Lines whose Shift_JIS form, written in that code, would not give back their bytes
+    // (JIS X 0212 characters, invalid bytes, other tools' escape sequences); a JIS line is
+    // kept only when it starts and ends in ASCII mode. A file whose lines all write back
+    // keeps none.
+    KeptLines kept;
+    // Lines that reading gave 〓 for characters without a Shift_JIS form, in ascending order.
+    std::vector<GetaLine> geta;
+};
 
 struct LoadedDocument {
     std::unique_ptr<TStringList> lines; // Shift_JIS
-    KanjiCode detectedCode;             // UNKNOWN when no line decided
-    KanjiCode kanjiCode;                // as recorded: SJIS for an undecided file
+    LineOrigins origins;
+    KanjiCode detectedCode; // UNKNOWN when no line decided
+    KanjiCode kanjiCode;    // as recorded: SJIS for an undecided file
     NewlineType newlineType;
 };
 
-// stated UNKNOWN detects the code. Throws BryNewlineFilterIOException.
+// stated UNKNOWN detects the code. writeCode, when the caller already knows the code it
+// will write in, keeps lines' bytes only if that is the code read; otherwise they are kept
+// in any case. Throws BryNewlineFilterIOException.
 LoadedDocument ReadDocument(BryNewlineFilter& newlineFilter, BryKanjiFilter& kanjiFilter,
-                            const AnsiString& path, KanjiCode stated);
+                            const AnsiString& path, KanjiCode stated,
+                            std::optional<KanjiCode> writeCode = std::nullopt);
 LoadedDocument ReadDocumentFrom(BryNewlineFilter& newlineFilter, BryKanjiFilter& kanjiFilter,
-                                int fd, KanjiCode stated);
+                                int fd, KanjiCode stated,
+                                std::optional<KanjiCode> writeCode = std::nullopt);
 
-// lines are Shift_JIS. Throws BryNewlineFilterIOException.
+// Told of each line written with 〓, in order: counted are characters that reading turned
+// into 〓 and those that the code written cannot hold.
+using GetaReport = std::function<void(const GetaLine&)>;
+
+// lines are Shift_JIS. A line of origins.kept is written with the bytes it was read with
+// when kanjiCode is origins.code; the others are converted. Throws
+// BryNewlineFilterIOException.
 void WriteDocument(BryNewlineFilter& newlineFilter, BryKanjiFilter& kanjiFilter,
                    const AnsiString& path, const TStringList& lines, KanjiCode kanjiCode,
-                   NewlineType newlineType);
+                   NewlineType newlineType, const LineOrigins& origins = {},
+                   const GetaReport& report = {});
 void WriteDocumentTo(BryNewlineFilter& newlineFilter, BryKanjiFilter& kanjiFilter, int fd,
-                     const TStringList& lines, KanjiCode kanjiCode, NewlineType newlineType);
+                     const TStringList& lines, KanjiCode kanjiCode, NewlineType newlineType,
+                     const LineOrigins& origins = {}, const GetaReport& report = {});
+
+// The lines that WriteDocument would write with 〓, and how many in each, without writing.
+std::vector<GetaLine> CountGeta(BryKanjiFilter& kanjiFilter, const TStringList& lines,
+                                KanjiCode kanjiCode, const LineOrigins& origins = {});

@@ -25,6 +25,26 @@ TStringList SplitAtLf(const AnsiString& bytes) {
     return lines;
 }
 
+// A converted JIS line, read from ASCII mode: kanji mode holds only 0x21-0x7E, katakana
+// mode only 0x21-0x5F, ASCII mode nothing of 0x80 or above, and it ends in ASCII mode.
+void CheckJisLine(const AnsiString& line) {
+    int mode = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if (c == 0x1B && i + 1 < line.size() && (line[i + 1] == '$' || line[i + 1] == '(')) {
+            mode = line[i + 1] == '$' ? 2 : 0;
+            i += 2;
+        } else if (c == 0x0E || c == 0x0F) {
+            mode = c == 0x0E ? 1 : 0;
+        } else {
+            Check(mode == 2   ? c >= 0x21 && c <= 0x7E
+                  : mode == 1 ? c >= 0x21 && c <= 0x5F
+                              : c < 0x80);
+        }
+    }
+    Check(mode == 0);
+}
+
 void ConvertEveryPair(const TStringList& lines) {
     BryKanjiFilter filter;
     for (KanjiCode source : codes) {
@@ -33,8 +53,15 @@ void ConvertEveryPair(const TStringList& lines) {
             filter.SetTargetCode(target);
             const auto converted = filter.ConvertLines(lines);
             Check(converted->Count() == lines.Count());
-            if (source == target)
+            if (source == target) {
                 Check(*converted == lines);
+                continue;
+            }
+            for (const AnsiString& line : *converted) {
+                Check(line.find_first_of("\r\n") == AnsiString::npos);
+                if (target == KanjiCode::JIS)
+                    CheckJisLine(line);
+            }
         }
     }
 }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -82,6 +83,11 @@ void TScintillaEdit::Configure() {
                           blob.constData());
         }
     }
+    // Deletions are announced too, so that kept lines keep their state (QScintilla
+    // asks only for the changes themselves).
+    SendScintilla(
+        SCI_SETMODEVENTMASK,
+        static_cast<unsigned long>(SendScintilla(SCI_GETMODEVENTMASK) | SC_MOD_BEFOREDELETE));
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
                 OnModified(position, type, length);
@@ -89,8 +95,59 @@ void TScintillaEdit::Configure() {
 }
 
 void TScintillaEdit::OnModified(int position, int type, int length) {
+    if (!originals.empty() && !filling) {
+        if (type & SC_MOD_BEFOREDELETE) {
+            KeepStatesOverDeletion(position, length);
+        } else if ((type & SC_MOD_INSERTTEXT) && (type & SC_PERFORMED_UNDO)) {
+            RestoreStatesOnUndo(position, length);
+        }
+    }
     if ((type & SC_MOD_INSERTTEXT) && font.StrikeOut && !filling) {
         StrikeRange(position, length);
+    }
+}
+
+// Scintilla drops the states of the lines after the first one a deletion
+// touches, and an undo does not bring them back: they are noted here, for the
+// undo. When whole lines go, the line that moves up would take the first
+// one's state; it is given its own before the deletion.
+void TScintillaEdit::KeepStatesOverDeletion(int position, int length) {
+    const auto start = static_cast<unsigned long>(position);
+    const auto end = static_cast<unsigned long>(position + length);
+    const long first = SendScintilla(SCI_LINEFROMPOSITION, start);
+    const long last = SendScintilla(SCI_LINEFROMPOSITION, end);
+    if (last == first) {
+        return;
+    }
+    DeletedStates deleted{position, length, int(first), {}};
+    bool any = false;
+    for (long line = first; line <= last; ++line) {
+        deleted.states.push_back(
+            int(SendScintilla(SCI_GETLINESTATE, static_cast<unsigned long>(line))));
+        any = any || deleted.states.back() != 0;
+    }
+    if (!any) {
+        return;
+    }
+    if (SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(first)) == position &&
+        SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(last)) ==
+            position + length) {
+        SendScintilla(SCI_SETLINESTATE, static_cast<unsigned long>(first),
+                      long(deleted.states.back()));
+    }
+    deletions.push_back(std::move(deleted));
+}
+
+void TScintillaEdit::RestoreStatesOnUndo(int position, int length) {
+    for (auto it = deletions.rbegin(); it != deletions.rend(); ++it) {
+        if (it->position == position && it->length == length) {
+            for (size_t k = 0; k < it->states.size(); ++k) {
+                SendScintilla(SCI_SETLINESTATE, static_cast<unsigned long>(it->firstLine) + k,
+                              long(it->states[k]));
+            }
+            deletions.erase(std::next(it).base());
+            return;
+        }
     }
 }
 
@@ -145,7 +202,7 @@ void TScintillaEdit::StrikeRange(int position, int length) {
                   static_cast<unsigned long>(position), static_cast<long>(length));
 }
 
-void TScintillaEdit::SetLines(const TStringList& lines) {
+void TScintillaEdit::SetLines(const TStringList& lines, KeptLines kept, KeptLineDecoder decoder) {
     const bool wasModified = Modified();
     size_t bytes = 0;
     for (const AnsiString& line : lines) {
@@ -155,7 +212,9 @@ void TScintillaEdit::SetLines(const TStringList& lines) {
     std::string text(bytes + bytes / 2 + 16, '\0');
     size_t used = 0;
     std::vector<int> linesWithState;
-    originals.clear();
+    // Taken over only once the text is known to fit, so a refused fill keeps the old ones.
+    std::vector<Original> newOriginals;
+    auto nextKept = kept.begin();
     int index = 0;
     for (const AnsiString& line : lines) {
         const size_t room = cp932::MaxDecodedSize(line.size()) + 1;
@@ -165,8 +224,12 @@ void TScintillaEdit::SetLines(const TStringList& lines) {
         bool canonical = true;
         used = size_t(cp932::DecodeInto(line, text.data() + used, canonical) - text.data());
         text[used++] = '\n';
-        if (!canonical) {
-            originals.push_back(line);
+        if (decoder && nextKept != kept.end() && nextKept->index == index) {
+            newOriginals.push_back({std::move(nextKept->bytes), true});
+            linesWithState.push_back(index);
+            ++nextKept;
+        } else if (!canonical) {
+            newOriginals.push_back({line, false});
             linesWithState.push_back(index);
         }
         ++index;
@@ -175,6 +238,9 @@ void TScintillaEdit::SetLines(const TStringList& lines) {
     if (text.size() >= size_t(INT_MAX)) {
         throw Exception("テキストが大きすぎて、エディットコントロールに入りきりません。");
     }
+    originals = std::move(newOriginals);
+    toSjis = std::move(decoder);
+    deletions.clear();
     {
         FillScope scope(*this, filling);
         SetWordWrap(false);
@@ -202,20 +268,29 @@ std::string_view TScintillaEdit::DocumentText() const {
     return std::string_view(data, size_t(SendScintilla(SCI_GETLENGTH)));
 }
 
-AnsiString TScintillaEdit::LineBytes(int line, std::string_view text) const {
+// A line whose state survived the edits is unchanged when its text still is
+// what it was given as.
+AnsiString TScintillaEdit::LineBytes(int line, std::string_view text, KeptLines* kept) const {
     if (!originals.empty()) {
         const long state = SendScintilla(SCI_GETLINESTATE, static_cast<unsigned long>(line));
         if (state > 0 && size_t(state) <= originals.size()) {
-            const AnsiString& original = originals[size_t(state - 1)];
-            if (cp932::Decode(original) == text) {
-                return original;
+            const Original& original = originals[size_t(state - 1)];
+            AnsiString cp932 = original.asRead ? toSjis(original.bytes) : original.bytes;
+            if (cp932::Decode(cp932) == text) {
+                if (original.asRead && kept) {
+                    kept->push_back({line, original.bytes});
+                }
+                return cp932;
             }
         }
     }
     return cp932::Encode(text);
 }
 
-std::unique_ptr<TStringList> TScintillaEdit::GetLines() const {
+std::unique_ptr<TStringList> TScintillaEdit::GetLines(KeptLines* kept) const {
+    if (kept) {
+        kept->clear();
+    }
     auto lines = std::make_unique<TStringList>();
     const std::string_view text = DocumentText();
     lines->Reserve(int(SendScintilla(SCI_GETLINECOUNT)));
@@ -224,7 +299,7 @@ std::unique_ptr<TStringList> TScintillaEdit::GetLines() const {
         const void* newline = std::memchr(text.data() + start, '\n', text.size() - start);
         const size_t end =
             newline ? size_t(static_cast<const char*>(newline) - text.data()) : text.size();
-        lines->Add(LineBytes(line, text.substr(start, end - start)));
+        lines->Add(LineBytes(line, text.substr(start, end - start), kept));
         start = end + 1;
     }
     return lines;

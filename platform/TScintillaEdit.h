@@ -1,10 +1,12 @@
 // The plain-text edit control: a QsciScintilla holding UTF-8 with LF line
 // ends, whose lines go in and out as CP932 bytes without loss. Lines the user
-// has not changed come back byte for byte; text that enters by typing, input
-// method, paste or drop is cut down at once to what CP932 can hold, so the
-// screen shows what a save writes.
+// has not changed come back byte for byte, with the bytes they were read with
+// where those differ; text that enters by typing, input method, paste or drop
+// is cut down at once to what CP932 can hold, so the screen shows what a save
+// writes.
 #pragma once
 
+#include "platform/KeptLine.h"
 #include "platform/TFont.h"
 #include "platform/TStringList.h"
 
@@ -25,11 +27,18 @@ class TScintillaEdit : public QsciScintilla {
 public:
     explicit TScintillaEdit(QWidget* parent = nullptr);
 
+    // Gives the CP932 form of bytes a line was read with.
+    using KeptLineDecoder = std::function<AnsiString(const AnsiString& bytes)>;
+
     // Replaces the text in one bulk fill without undo history; the caret goes
     // to the start and word wrap is on afterwards. The modified flag is kept.
-    void SetLines(const TStringList& lines);
-    // The document's lines; the empty place after a final line break is not a line.
-    std::unique_ptr<TStringList> GetLines() const;
+    // kept: the bytes, as read, of lines whose text would not write back to
+    // them; they are held, with the line's state, while the line is unchanged.
+    // toSjis gives their CP932 form (needed when kept is not empty).
+    void SetLines(const TStringList& lines, KeptLines kept = {}, KeptLineDecoder toSjis = {});
+    // The document's lines; the empty place after a final line break is not a
+    // line. kept, if given, receives the bytes as read of the unchanged kept lines.
+    std::unique_ptr<TStringList> GetLines(KeptLines* kept = nullptr) const;
 
     bool Modified() const;
     void SetModified(bool modified);
@@ -65,15 +74,32 @@ protected:
 private:
     void Configure();
     void OnModified(int position, int type, int length);
+    void KeepStatesOverDeletion(int position, int length);
+    void RestoreStatesOnUndo(int position, int length);
     static QString Normalized(const QString& text);
     void StrikeRange(int position, int length);
     std::string_view DocumentText() const;
-    AnsiString LineBytes(int line, std::string_view text) const;
+    AnsiString LineBytes(int line, std::string_view text, KeptLines* kept) const;
+
+    // What a line with state was given as.
+    struct Original {
+        AnsiString bytes;
+        bool asRead; // bytes as read, whose CP932 form toSjis gives; else CP932 bytes
+    };
 
     TFont font;
-    // Bytes of the lines that encoding their text would not reproduce; a
-    // line's state is its index here plus one.
-    std::vector<AnsiString> originals;
+    // The lines that encoding their text would not reproduce (duplicate codes)
+    // and the kept lines; a line's state is its index here plus one.
+    std::vector<Original> originals;
+    KeptLineDecoder toSjis;
+    // The states of lines that a deletion took, for its undo.
+    struct DeletedStates {
+        int position;
+        int length;
+        int firstLine;
+        std::vector<int> states;
+    };
+    std::vector<DeletedStates> deletions;
     bool filling = false;
     bool forcedModified = false;
 };

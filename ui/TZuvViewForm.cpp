@@ -281,12 +281,13 @@ void TZuvViewForm::SetModified(bool modified) {
     ViewEdit->SetModified(modified);
 }
 
-std::unique_ptr<TStringList> TZuvViewForm::GetLines() const {
-    return ViewEdit->GetLines();
+std::unique_ptr<TStringList> TZuvViewForm::GetLines(KeptLines* kept) const {
+    return ViewEdit->GetLines(kept);
 }
 
-void TZuvViewForm::SetLines(const TStringList& lines) {
-    ViewEdit->SetLines(lines);
+void TZuvViewForm::SetLines(const TStringList& lines, KeptLines kept,
+                            TScintillaEdit::KeptLineDecoder toSjis) {
+    ViewEdit->SetLines(lines, std::move(kept), std::move(toSjis));
 }
 
 void TZuvViewForm::ShowStatus(const AnsiString& fileName, const AnsiString& kanjiCodeName,

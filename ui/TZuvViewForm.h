@@ -79,8 +79,9 @@ public:
     void SetView(ZuvView* view) { View = view; }
     bool IsModified() const;
     void SetModified(bool modified);
-    std::unique_ptr<TStringList> GetLines() const;
-    void SetLines(const TStringList& lines);
+    std::unique_ptr<TStringList> GetLines(KeptLines* kept = nullptr) const;
+    void SetLines(const TStringList& lines, KeptLines kept = {},
+                  TScintillaEdit::KeptLineDecoder toSjis = {});
     void ShowStatus(const AnsiString& fileName, const AnsiString& kanjiCodeName,
                     const AnsiString& newlineTypeName);
     AnsiString StatusText(int panel) const;

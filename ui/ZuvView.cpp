@@ -3,6 +3,9 @@
 #include "app/ZuvEditor.h"
 #include "registry/BryRegistry.h"
 
+#include <memory>
+#include <utility>
+
 namespace {
 
 // "BryApp" here and "BRyApp" for the extension settings: the same key, since key
@@ -45,12 +48,28 @@ void ZuvView::SetModified(bool modified) {
     form->SetModified(modified);
 }
 
-std::unique_ptr<TStringList> ZuvView::GetLines() const {
-    return form->GetLines();
+std::unique_ptr<TStringList> ZuvView::GetLines(LineOrigins* origins) const {
+    if (!origins)
+        return form->GetLines();
+    *origins = LineOrigins{keptCode, {}, {}};
+    return form->GetLines(&origins->kept);
 }
 
-void ZuvView::SetLines(const TStringList& lines) {
-    form->SetLines(lines);
+void ZuvView::SetLines(const TStringList& lines, LineOrigins origins) {
+    const KanjiCode code = origins.code;
+    TScintillaEdit::KeptLineDecoder toSjis;
+    if (!origins.kept.empty()) {
+        // Kept JIS lines start in ASCII mode, so each converts on its own; one filter serves
+        // them all.
+        auto filter = std::make_shared<BryKanjiFilter>();
+        toSjis = [code, filter](const AnsiString& bytes) {
+            filter->SetSourceCode(code);
+            filter->SetTargetCode(KanjiCode::SJIS);
+            return filter->ConvertLine(bytes);
+        };
+    }
+    form->SetLines(lines, std::move(origins.kept), std::move(toSjis));
+    keptCode = code;
 }
 
 void ZuvView::ShowStatus(const AnsiString& fileName, KanjiCode kanjiCode, NewlineType newlineType) {

@@ -4,6 +4,7 @@
 
 #include "codec/BryKanjiFilter.h"
 #include "codec/BryNewlineFilter.h"
+#include "codec/DocumentPipeline.h"
 #include "ui/TZuvViewForm.h"
 
 #include <QPointer>
@@ -22,8 +23,11 @@ public:
     void Show();
     bool IsModified() const;
     void SetModified(bool modified);
-    std::unique_ptr<TStringList> GetLines() const;
-    void SetLines(const TStringList& lines);
+    // origins, if given, receives the bytes as read of the unchanged lines that
+    // SetLines was given as kept, and the code they are in.
+    std::unique_ptr<TStringList> GetLines(LineOrigins* origins = nullptr) const;
+    // The kept lines of origins are held while they stay unchanged.
+    void SetLines(const TStringList& lines, LineOrigins origins = {});
     void ShowStatus(const AnsiString& fileName, KanjiCode kanjiCode, NewlineType newlineType);
     void LoadWindowSettings();
     void SaveWindowSettings();
@@ -46,4 +50,5 @@ private:
     ZuvEditor* editor;
     // The application deletes its forms when the run ends; the pointer notices.
     QPointer<TZuvViewForm> form;
+    KanjiCode keptCode = KanjiCode::UNKNOWN; // the code of the kept lines' bytes
 };

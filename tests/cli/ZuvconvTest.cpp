@@ -121,7 +121,8 @@ TEST_P(UsageErrors, ExitTwoWithUsageOnStandardError) {
 INSTANTIATE_TEST_SUITE_P(Arguments, UsageErrors,
                          testing::Values("--bogus a.txt", "--to auto a.txt", "--from utf8 a.txt",
                                          "--to", "--newline crlf2 a.txt", "-o", "a.txt a.txt",
-                                         "--guess", "--guess --to euc a.txt", "-x"));
+                                         "--guess", "--guess --to euc a.txt", "-x",
+                                         "--guess --strict a.txt"));
 
 TEST(Help, PrintsUsageOnStandardOutput) {
     TempDir dir;
@@ -130,6 +131,121 @@ TEST(Help, PrintsUsageOnStandardOutput) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.rfind("usage: zuvconv", 0), 0u);
     EXPECT_NE(run.out.find("--guess INPUT..."), std::string::npos);
+    EXPECT_NE(run.out.find("--strict"), std::string::npos);
+    EXPECT_NE(run.out.find("characters have no CODE form, written as 〓"), std::string::npos);
+}
+
+// EUC with a JIS X 0212 character before ASCII, a NEC-selected row and an invalid byte;
+// JIS with other tools' escape sequences.
+const std::string EucKept = "abc\na\x8F\xB0\xA1"
+                            "3\n\xF9\xA1\n\x80"
+                            "A\n\xA4\xA2\n";
+const std::string JisKept = "\x1B$B$\"\x1B(B\r\n\x1B$@$$\x1B(J\r\nabc\r\n";
+
+struct SameCodeCase {
+    std::string input;
+    std::string args;
+};
+
+class SameCode : public testing::TestWithParam<SameCodeCase> {};
+
+TEST_P(SameCode, GivesTheBytesBack) {
+    TempDir dir;
+    WriteBytes(dir.File("in.txt"), GetParam().input);
+    const Outcome run = Zuvconv(dir, GetParam().args + " -o out.txt in.txt");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadBytes(dir.File("out.txt")), GetParam().input);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, SameCode,
+                         testing::Values(SameCodeCase{EucKept, "--from euc --to euc"},
+                                         SameCodeCase{JisKept, "--from jis --to jis"},
+                                         SameCodeCase{JisKept, "--to jis"},
+                                         SameCodeCase{"\xED\x40\x80\xF0\x40\n", "--from sjis"}));
+
+struct GetaCase {
+    std::string input;
+    std::string args;
+    std::string output;
+    std::string warnings;
+};
+
+class GetaWarnings : public testing::TestWithParam<GetaCase> {};
+
+// Written all the same, one warning a line, exit status 0.
+TEST_P(GetaWarnings, WarnPerLineAndWrite) {
+    TempDir dir;
+    WriteBytes(dir.File("in.txt"), GetParam().input);
+    const Outcome run = Zuvconv(dir, GetParam().args + " in.txt");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, GetParam().output);
+    EXPECT_EQ(run.err, GetParam().warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, GetaWarnings,
+    testing::Values(
+        // IBM extension kanji (髙 FB FC), a user-defined character, an invalid byte
+        GetaCase{"a\n\xFB\xFC\xF0\x40\n\x80"
+                 "b\n",
+                 "--from sjis --to euc --newline lf",
+                 "a\n\xA2\xAE\xA2\xAE\n\xA2\xAE"
+                 "b\n",
+                 "zuvconv: in.txt:2: 2 characters have no EUC form, written as 〓\n"
+                 "zuvconv: in.txt:3: 1 character has no EUC form, written as 〓\n"},
+        GetaCase{"\xED\x40\n", "--from sjis --to jis --newline lf", "\x1B$B\"\x2E\x1B(J\n",
+                 "zuvconv: in.txt:1: 1 character has no JIS form, written as 〓\n"},
+        // JIS X 0212 has no Shift_JIS form; the ASCII after it stays
+        GetaCase{EucKept, "--from euc --to sjis --newline lf",
+                 "abc\na\x81\xAC"
+                 "3\n\xED\x40\n\x81\xAC"
+                 "A\n\x82\xA0\n",
+                 "zuvconv: in.txt:2: 1 character has no SJIS form, written as 〓\n"
+                 "zuvconv: in.txt:4: 1 character has no SJIS form, written as 〓\n"},
+        // into JIS the NEC-selected row read from EUC is a 〓 too
+        GetaCase{EucKept, "--from euc --to jis --newline lf",
+                 "abc\na\x1B$B\"\x2E\x1B(B3\n\x1B$B\"\x2E\x1B(J\n"
+                 "\x1B$B\"\x2E\x1B(BA\n\x1B$B$\"\x1B(J\n",
+                 "zuvconv: in.txt:2: 1 character has no JIS form, written as 〓\n"
+                 "zuvconv: in.txt:3: 1 character has no JIS form, written as 〓\n"
+                 "zuvconv: in.txt:4: 1 character has no JIS form, written as 〓\n"}));
+
+TEST(GetaWarnings, StandardInputIsNamedDash) {
+    TempDir dir;
+    WriteBytes(dir.File("in.txt"), "\xFA\x40\n");
+    const Outcome run = Zuvconv(dir, "--to euc -", dir.File("in.txt"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "zuvconv: -:1: 1 character has no EUC form, written as 〓\n");
+}
+
+TEST(Strict, WritesNothingAndFails) {
+    TempDir dir;
+    WriteBytes(dir.File("in.txt"), "a\n\xFA\x40\n");
+    const Outcome toFile = Zuvconv(dir, "--strict --to euc -o out.txt in.txt");
+    EXPECT_EQ(toFile.status, 1);
+    EXPECT_EQ(toFile.err, "zuvconv: in.txt:2: 1 character has no EUC form, written as 〓\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out.txt")));
+    const Outcome toStdout = Zuvconv(dir, "--strict --to jis in.txt");
+    EXPECT_EQ(toStdout.status, 1);
+    EXPECT_EQ(toStdout.out, "");
+    // An existing output stays as it was.
+    WriteBytes(dir.File("old.txt"), "old");
+    EXPECT_EQ(Zuvconv(dir, "--strict --to euc -o old.txt in.txt").status, 1);
+    EXPECT_EQ(ReadBytes(dir.File("old.txt")), "old");
+}
+
+TEST(Strict, WritesWhenEveryCharacterHasAForm) {
+    TempDir dir;
+    WriteBytes(dir.File("in.txt"), EucKept);
+    const Outcome same = Zuvconv(dir, "--strict --from euc --to euc -o out.txt in.txt");
+    EXPECT_EQ(same.status, 0);
+    EXPECT_EQ(same.err, "");
+    EXPECT_EQ(ReadBytes(dir.File("out.txt")), EucKept);
+    WriteBytes(dir.File("sjis.txt"), "a\x82\xA0\n");
+    const Outcome other = Zuvconv(dir, "--strict --to jis --newline lf sjis.txt");
+    EXPECT_EQ(other.status, 0);
+    EXPECT_EQ(other.out, "a\x1B$B$\"\x1B(J\n");
 }
 
 } // namespace

@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // the first deciding line gives the code of the whole file
                     LoadCase{"x\n" + Hex("A4 A2 0A 82 A0 0A"),
                              U,
-                             {"x", Hex("82 A0"), Hex("71 9E")},
+                             {"x", Hex("82 A0"), Hex("81 AC 81 AC")},
                              E,
                              E,
                              NewlineType::LF},
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LoadCase{Hex("82 A0 0D 0A"), U, {Hex("82 A0")}, S, S, NewlineType::CR_LF},
                     // a stated code is used whatever the content says
                     LoadCase{Hex("A4 A2 0A"), S, {Hex("A4 A2")}, S, S, NewlineType::LF},
-                    LoadCase{Hex("82 A0 0A"), E, {Hex("71 9E")}, E, E, NewlineType::LF}));
+                    LoadCase{Hex("82 A0 0A"), E, {Hex("81 AC 81 AC")}, E, E, NewlineType::LF}));
 
 struct SaveCase {
     KanjiCode code;

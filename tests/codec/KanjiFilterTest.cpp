@@ -121,23 +121,23 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{E, S, "00 A4 A2 00", "00 82 A0 00"},
         ConversionCase{S, J, "82 A0 00 62", "1B 24 42 24 22 1B 28 42 00 62"},
         ConversionCase{J, S, "00 1B 24 42 24 22", "00 82 A0"},
-        // a character cut off at the end of the line: its lone first byte is copied
-        ConversionCase{S, E, "61 82", "61 82"}, ConversionCase{E, S, "61 A4", "61 A4"},
-        ConversionCase{E, S, "8E", "8E"},
-        ConversionCase{S, J, "82 A0 82", "1B 24 42 24 22 1B 28 42 82"},
-        ConversionCase{E, J, "8E", "8E"}, ConversionCase{J, E, "1B 24 42 24", "24"},
-        ConversionCase{J, E, "1B 24", ""},
-        // malformed pairs run through the same arithmetic, even where it yields 0x00
-        ConversionCase{E, S, "80 80", "71 7E"}, ConversionCase{S, E, "80 40", "9F A1"},
-        ConversionCase{E, S, "81 E1 FF 80", "71 81 F0 1F"},
+        // a character cut off at the end of the line: its lone first byte becomes 〓
+        ConversionCase{S, E, "61 82", "61 A2 AE"}, ConversionCase{E, S, "61 A4", "61 81 AC"},
+        ConversionCase{E, S, "8E", "81 AC"},
+        ConversionCase{S, J, "82 A0 82", "1B 24 42 24 22 22 2E 1B 28 4A"},
+        ConversionCase{E, J, "8E", "1B 24 42 22 2E 1B 28 4A"},
+        ConversionCase{J, E, "1B 24 42 24", "A2 AE"}, ConversionCase{J, E, "1B 24", ""},
+        // a byte that begins no character becomes 〓 and takes nothing after it
+        ConversionCase{E, S, "80 80", "81 AC 81 AC"}, ConversionCase{S, E, "80 40", "A2 AE 40"},
+        ConversionCase{E, S, "81 E1 FF 80", "81 AC 81 AC 81 AC 81 AC"},
         // empty lines hold no escape sequence
         ConversionCase{S, J, "", ""}, ConversionCase{J, S, "", ""}, ConversionCase{E, S, "", ""},
         ConversionCase{S, E, "", ""}, ConversionCase{E, J, "", ""}, ConversionCase{J, E, "", ""}));
 
-TEST(Conversion, ArithmeticThatYieldsNulKeepsTheRestOfTheLine) {
-    // In katakana mode 0x80 + 0x80 wraps to 0x00.
-    EXPECT_EQ(Convert(J, E, Hex("0E 80 61 0F 62")), Hex("8E 00 8E E1 62"));
-    EXPECT_EQ(Convert(J, S, Hex("0E 80 61 0F 62")), Hex("00 E1 62"));
+TEST(Conversion, KatakanaModeTakesOnlyItsOwnBytes) {
+    // 0x80 (which the arithmetic wrapped to 0x00) and 0x61 are no JIS katakana.
+    EXPECT_EQ(Convert(J, E, Hex("0E 80 61 0F 62")), Hex("A2 AE A2 AE 62"));
+    EXPECT_EQ(Convert(J, S, Hex("0E 80 61 0F 62")), Hex("81 AC 81 AC 62"));
 }
 
 TEST(Conversion, EqualOrUnknownCodesLeaveLineUnchanged) {

@@ -126,6 +126,76 @@ TEST(ScintillaEditTest, ChangedLineTakesThePreferredCodes) {
     EXPECT_EQ(*edit.GetLines(), Lines({kPreferredCode + "a", kPreferredCode, kPreferredCode}));
 }
 
+// Lines as read from a file in another code: the decoder gives their CP932 form.
+const std::string kRawA = "raw bytes of A";
+const std::string kRawB = "raw bytes of B";
+// 〓 (what a JIS X 0212 character reads as) and 亜
+const std::string kSjisA = "\x81\xac";
+const std::string kSjisB = "\x88\x9f" + kDuplicateCode;
+
+AnsiString DecodeRaw(const AnsiString& raw) {
+    return raw == kRawA ? kSjisA : raw == kRawB ? kSjisB : "?";
+}
+
+TScintillaEdit& WithKeptLines(TScintillaEdit& edit) {
+    edit.SetLines(Lines({"first", kSjisA, kSjisB, "last"}), {{1, kRawA}, {2, kRawB}}, DecodeRaw);
+    return edit;
+}
+
+TEST(ScintillaEditTest, KeptLinesComeBackWithTheirBytesWhileUnchanged) {
+    TScintillaEdit edit;
+    WithKeptLines(edit);
+    KeptLines kept{{9, "stale"}};
+    EXPECT_EQ(*edit.GetLines(&kept), Lines({"first", kSjisA, kSjisB, "last"}));
+    EXPECT_EQ(kept, (KeptLines{{1, kRawA}, {2, kRawB}}));
+    // They follow their lines through edits around them.
+    InsertAt(edit, LineStart(edit, 0), "top\n");
+    InsertAt(edit, LineStart(edit, 4), "x");
+    DeleteLine(edit, 1);
+    EXPECT_EQ(*edit.GetLines(&kept), Lines({"top", kSjisA, kSjisB, "xlast"}));
+    EXPECT_EQ(kept, (KeptLines{{1, kRawA}, {2, kRawB}}));
+    // Two whole lines at once, and back by undo.
+    edit.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, 0UL, LineStart(edit, 2));
+    EXPECT_EQ(*edit.GetLines(&kept), Lines({kSjisB, "xlast"}));
+    EXPECT_EQ(kept, (KeptLines{{0, kRawB}}));
+    edit.Undo();
+    EXPECT_EQ(*edit.GetLines(&kept), Lines({"top", kSjisA, kSjisB, "xlast"}));
+    EXPECT_EQ(kept, (KeptLines{{1, kRawA}, {2, kRawB}}));
+}
+
+TEST(ScintillaEditTest, ChangedKeptLineIsWrittenFromItsText) {
+    TScintillaEdit edit;
+    WithKeptLines(edit);
+    InsertAt(edit, LineStart(edit, 2), "a");
+    KeptLines kept;
+    // The duplicate code of a changed line becomes the preferred one.
+    EXPECT_EQ(*edit.GetLines(&kept),
+              Lines({"first", kSjisA, "a\x88\x9f" + kPreferredCode, "last"}));
+    EXPECT_EQ(kept, (KeptLines{{1, kRawA}}));
+    // The same text again, by undo, is the unchanged line.
+    edit.Undo();
+    EXPECT_EQ(*edit.GetLines(&kept), Lines({"first", kSjisA, kSjisB, "last"}));
+    EXPECT_EQ(kept, (KeptLines{{1, kRawA}, {2, kRawB}}));
+}
+
+TEST(ScintillaEditTest, SplitKeptLineKeepsNeitherHalf) {
+    TScintillaEdit edit;
+    WithKeptLines(edit);
+    InsertAt(edit, LineStart(edit, 2) + 3, "\n");
+    KeptLines kept;
+    EXPECT_EQ(*edit.GetLines(&kept), Lines({"first", kSjisA, "\x88\x9f", kPreferredCode, "last"}));
+    EXPECT_EQ(kept, (KeptLines{{1, kRawA}}));
+}
+
+TEST(ScintillaEditTest, NewTextForgetsTheKeptLines) {
+    TScintillaEdit edit;
+    WithKeptLines(edit);
+    edit.SetLines(Lines({"first", kSjisA}));
+    KeptLines kept;
+    EXPECT_EQ(*edit.GetLines(&kept), Lines({"first", kSjisA}));
+    EXPECT_TRUE(kept.empty());
+}
+
 void Drop(TScintillaEdit& edit, QMimeData& mime) {
     edit.show();
     const QPoint at(5, 5);

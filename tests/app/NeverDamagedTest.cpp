@@ -1,0 +1,232 @@
+// The editor never damages a file: opened and saved in its code, unchanged lines keep their
+// bytes; a save that would write 〓 for characters the code cannot hold asks first.
+#include "GuiTestSupport.h"
+#include "app/ZuvEditor.h"
+#include "platform/TRegistry.h"
+#include "tests/codec/Hex.h"
+#include "tests/support/TempDir.h"
+#include "ui/ZuvView.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+using zuvtest::Hex;
+using Reply = zuvtest::DialogScript::Reply;
+
+// Lines in hexadecimal, each followed by CR LF.
+std::string File(std::initializer_list<const char*> lines) {
+    std::string bytes;
+    for (const char* line : lines)
+        bytes += Hex(line) + "\r\n";
+    return bytes;
+}
+
+class NeverDamaged : public ::testing::Test {
+protected:
+    std::unique_ptr<ZuvEditor> Open(const std::string& bytes) {
+        zuvtest::WriteBytes(dir.File("doc.txt"), bytes);
+        const std::string path = dir.File("doc.txt");
+        return std::make_unique<ZuvEditor>(zuvtest::Lines({path.c_str()}));
+    }
+    static TZuvViewForm& Form(const ZuvEditor& editor) { return *editor.View()->Form(); }
+    // Types text at the start of a line, as the user would.
+    static void TypeAt(ZuvEditor& editor, int line, const char* utf8) {
+        TScintillaEdit& edit = *Form(editor).ViewEdit;
+        edit.SendScintilla(QsciScintillaBase::SCI_GOTOLINE, static_cast<unsigned long>(line));
+        edit.SendScintilla(QsciScintillaBase::SCI_ADDTEXT, std::strlen(utf8), utf8);
+    }
+    static void DeleteLine(ZuvEditor& editor, int line) {
+        TScintillaEdit& edit = *Form(editor).ViewEdit;
+        edit.SendScintilla(QsciScintillaBase::SCI_GOTOLINE, static_cast<unsigned long>(line));
+        edit.SendScintilla(QsciScintillaBase::SCI_LINEDELETE);
+    }
+    std::string Saved() const { return zuvtest::ReadBytes(dir.File("doc.txt")); }
+
+    zuvtest::ScopedConfigHome configHome;
+    zuvtest::TempDir dir;
+};
+
+// EUC: a JIS X 0212 character before ASCII, a NEC-selected row, an invalid byte (the first
+// line decides the code).
+const std::string kEuc = File({"A4 A2", "61 8F B0 A1 33", "F9 A1", "80 41", "61 62 63"});
+// JIS of other tools: ESC ( B returns, ESC $ @, a kanji mode that runs across a line end.
+const std::string kJis =
+    File({"1B 24 42 24 22 1B 28 42", "1B 24 40 24 24 1B 28 4A", "61 1B 24 42 24 26",
+          "24 28 1B 28 42 62", "1B 24 42 24 2A 1B 28 42"});
+// Shift_JIS: a duplicate code (NEC-selected IBM), an invalid byte, a user-defined character.
+const std::string kSjis = File({"ED 40 61", "80 41", "F0 40", "82 A0"});
+
+struct RoundTripCase {
+    const char* name;
+    const std::string* file;
+    const char* code;
+    std::string unchanged; // saved without a change
+    int changedLine;
+    std::string changed; // saved after "x" was typed at the start of changedLine
+};
+
+const RoundTripCase kRoundTrips[] = {
+    {"Euc", &kEuc, "EUC", kEuc, 0,
+     File({"78 A4 A2", "61 8F B0 A1 33", "F9 A1", "80 41", "61 62 63"})},
+    {"EucTheChangedLineHoldsTheGeta", &kEuc, "EUC", kEuc, 1,
+     File({"A4 A2", "78 61 A2 AE 33", "F9 A1", "80 41", "61 62 63"})},
+    // Kanji mode that runs across a line end comes back in this program's form.
+    {"Jis", &kJis, "JIS",
+     File({"1B 24 42 24 22 1B 28 42", "1B 24 40 24 24 1B 28 4A", "61 1B 24 42 24 26 1B 28 4A",
+           "1B 24 42 24 28 1B 28 42 62", "1B 24 42 24 2A 1B 28 42"}),
+     2,
+     File({"1B 24 42 24 22 1B 28 42", "1B 24 40 24 24 1B 28 4A", "78 61 1B 24 42 24 26 1B 28 4A",
+           "1B 24 42 24 28 1B 28 42 62", "1B 24 42 24 2A 1B 28 42"})},
+    {"Sjis", &kSjis, "SJIS", kSjis, 1, File({"ED 40 61", "78 80 41", "F0 40", "82 A0"})},
+};
+
+class RoundTrip : public NeverDamaged, public ::testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(RoundTrip, UnchangedLinesKeepTheirBytes) {
+    const RoundTripCase& c = GetParam();
+    const auto editor = Open(*c.file);
+    EXPECT_EQ(Form(*editor).StatusText(0), c.code);
+    {
+        zuvtest::DialogScript script;
+        Form(*editor).MainMenu_File_Save->trigger();
+        EXPECT_TRUE(script.Records().empty());
+    }
+    EXPECT_EQ(Saved(), c.unchanged);
+    TypeAt(*editor, c.changedLine, "x");
+    {
+        zuvtest::DialogScript script;
+        Form(*editor).MainMenu_File_Save->trigger();
+        EXPECT_TRUE(script.Records().empty()) << "no question: nothing becomes 〓";
+    }
+    EXPECT_EQ(Saved(), c.changed);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCode, RoundTrip, ::testing::ValuesIn(kRoundTrips),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NeverDamaged, KeptLinesSurviveDeletingTheLineAboveAndItsUndo) {
+    const auto editor = Open(kEuc);
+    DeleteLine(*editor, 0);
+    Form(*editor).MainMenu_File_Save->trigger();
+    EXPECT_EQ(Saved(), File({"61 8F B0 A1 33", "F9 A1", "80 41", "61 62 63"}));
+    Form(*editor).MainMenu_Edit_Undo->trigger();
+    Form(*editor).MainMenu_File_Save->trigger();
+    EXPECT_EQ(Saved(), kEuc);
+}
+
+// 髙 (an IBM extension) twice on line 2 and a user-defined character on line 3.
+const std::string kUnmappable = File({"61", "FB FC 82 A0 FB FC", "F0 40"});
+const char kGetaQuestion[] = "3個の文字は〓になっちゃうよ（最初は2行目）。\n保存する？";
+
+void StoreTxtSetting(const char* kanji, const char* newline) {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey("Software\\BRyApp\\ZuvEditorChan", true));
+    registry.WriteInteger("Count", 1);
+    ASSERT_TRUE(registry.OpenKey("Extension_0", true));
+    registry.WriteString("Extension", "txt");
+    registry.WriteString("KanjiCode", kanji);
+    registry.WriteString("NewlineType", newline);
+}
+
+struct QuestionCase {
+    const char* name;
+    const char* code;
+    Reply reply;
+    std::string written; // saved.txt, empty: not written
+};
+
+class GetaQuestion : public NeverDamaged, public ::testing::WithParamInterface<QuestionCase> {};
+
+TEST_P(GetaQuestion, SaveAsAsksBeforeWritingGeta) {
+    const QuestionCase& c = GetParam();
+    const auto editor = Open(kUnmappable);
+    TypeAt(*editor, 0, "x");
+    const TStringList before = *editor->View()->GetLines();
+    {
+        zuvtest::DialogScript script;
+        script.File(dir.File("saved.txt"));
+        script.Codes(c.code, "LF");
+        script.Question(kGetaQuestion, c.reply);
+        Form(*editor).MainMenu_File_SaveAs->trigger();
+        EXPECT_TRUE(script.AllStepsRun());
+        EXPECT_TRUE(script.Unexpected().empty());
+    }
+    const bool yes = c.reply == Reply::Yes;
+    EXPECT_EQ(std::filesystem::exists(dir.File("saved.txt")), yes);
+    if (yes) {
+        EXPECT_EQ(zuvtest::ReadBytes(dir.File("saved.txt")), c.written);
+    }
+    // No keeps the document, its name, its codes and its modified flag as they were.
+    EXPECT_EQ(editor->FileName(), dir.File(yes ? "saved.txt" : "doc.txt"));
+    EXPECT_EQ(Form(*editor).StatusText(0), yes ? c.code : "SJIS");
+    EXPECT_EQ(Form(*editor).StatusText(1), yes ? "LF" : "CR LF");
+    EXPECT_EQ(editor->View()->IsModified(), !yes);
+    EXPECT_EQ(*editor->View()->GetLines(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, GetaQuestion,
+    ::testing::Values(QuestionCase{"EucYes", "EUC", Reply::Yes,
+                                   Hex("78 61 0A A2 AE A4 A2 A2 AE 0A A2 AE 0A")},
+                      QuestionCase{"EucNo", "EUC", Reply::No, ""},
+                      QuestionCase{"JisYes", "JIS", Reply::Yes,
+                                   Hex("78 61 0A 1B 24 42 22 2E 24 22 22 2E 1B 28 4A 0A 1B 24 42 "
+                                       "22 2E 1B 28 4A 0A")},
+                      QuestionCase{"JisCloseBox", "JIS", Reply::CloseBox, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Saving in Shift_JIS writes every character as it is: no question.
+TEST_F(NeverDamaged, SjisSaveAsksNothing) {
+    const auto editor = Open(kUnmappable);
+    TypeAt(*editor, 0, "x");
+    zuvtest::DialogScript script;
+    Form(*editor).MainMenu_File_Save->trigger();
+    EXPECT_TRUE(script.Records().empty());
+    EXPECT_EQ(Saved(), "x" + kUnmappable);
+}
+
+// The question stands in every save: here the one that an extension setting leads to,
+// before a document is replaced; refused, the new file is not opened either.
+TEST_F(NeverDamaged, SaveBeforeOpeningAsksToo) {
+    StoreTxtSetting("EUC", "LF");
+    zuvtest::WriteBytes(dir.File("other.txt"), "other\n");
+    const auto editor = Open(kUnmappable);
+    TypeAt(*editor, 0, "x");
+    {
+        zuvtest::DialogScript script;
+        script.Question("更新されてるよ。\n保存する？", Reply::Yes);
+        script.Question(dir.File("doc.txt") + "\nに上書きするの？", Reply::Yes);
+        script.Codes("EUC", "LF");
+        script.Question(kGetaQuestion, Reply::No);
+        Form(*editor).MainMenu_File_Open->trigger();
+        EXPECT_TRUE(script.AllStepsRun());
+        EXPECT_TRUE(script.Unexpected().empty());
+    }
+    EXPECT_EQ(Saved(), kUnmappable);
+    EXPECT_EQ(editor->FileName(), dir.File("doc.txt"));
+    EXPECT_EQ(editor->GetKanjiCode(), KanjiCode::SJIS);
+    EXPECT_TRUE(editor->View()->IsModified());
+}
+
+// A JIS X 0212 character of an EUC file shows as 〓; saved as JIS, that 〓 is in the text
+// and is written without a question.
+TEST_F(NeverDamaged, GetaOnScreenIsNoQuestion) {
+    const auto editor = Open(File({"A4 A2", "61 8F B0 A1 33"}));
+    {
+        zuvtest::DialogScript script;
+        script.File(dir.File("saved.txt"));
+        script.Codes("JIS", "CRLF");
+        Form(*editor).MainMenu_File_SaveAs->trigger();
+        EXPECT_TRUE(script.AllStepsRun());
+        EXPECT_TRUE(script.Unexpected().empty());
+    }
+    EXPECT_EQ(zuvtest::ReadBytes(dir.File("saved.txt")),
+              File({"1B 24 42 24 22 1B 28 4A", "61 1B 24 42 22 2E 1B 28 42 33"}));
+}
+
+} // namespace
