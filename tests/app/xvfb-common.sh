@@ -22,13 +22,11 @@ keys() {
 }
 
 # Waits for zuvedit to end and fails unless its status is 0: a crash or a
-# sanitizer finding at exit gives another.
+# sanitizer finding at exit gives another. It waits without talking to the X
+# server, which resets when its last client, zuvedit, goes: a connection made
+# then fails.
 expect_clean_exit() {
-  for _ in $(seq 300); do
-    kill -0 "$pid" 2>/dev/null || break
-    xdotool sleep 0.1
-  done
-  kill -0 "$pid" 2>/dev/null && fail "zuvedit did not end"
+  timeout 30 tail --pid="$pid" -f /dev/null || fail "zuvedit did not end"
   local status=0
   wait "$pid" || status=$?
   [ "$status" -eq 0 ] || fail "zuvedit ended with status $status"
