@@ -1,5 +1,6 @@
 #include "codec/DocumentPipeline.h"
 #include "tests/codec/Hex.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -68,9 +69,11 @@ INSTANTIATE_TEST_SUITE_P(
                     LoadCase{Hex("82 A0 0A"), E, {Hex("81 AC 81 AC")}, E, E, NewlineType::LF}));
 
 struct SaveCase {
+    const char* name;
     KanjiCode code;
     NewlineType type;
     std::string bytes;
+    friend void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Saving : public testing::TestWithParam<SaveCase> {};
@@ -89,10 +92,12 @@ TEST_P(Saving, ConvertsAndWrites) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, Saving,
-    testing::Values(SaveCase{S, NewlineType::CR_LF, Hex("82 A0 0D 0A 61 0D 0A")},
-                    SaveCase{E, NewlineType::LF, Hex("A4 A2 0A 61 0A")},
-                    SaveCase{J, NewlineType::CR, Hex("1B 24 42 24 22 1B 28 4A 0D 61 0D")},
-                    SaveCase{U, NewlineType::UNKNOWN, Hex("82 A0 0D 0A 61 0D 0A")}));
+    testing::Values(SaveCase{"SjisCrLf", S, NewlineType::CR_LF, Hex("82 A0 0D 0A 61 0D 0A")},
+                    SaveCase{"EucLf", E, NewlineType::LF, Hex("A4 A2 0A 61 0A")},
+                    SaveCase{"JisCr", J, NewlineType::CR, Hex("1B 24 42 24 22 1B 28 4A 0D 61 0D")},
+                    SaveCase{"UnknownAsSjis", U, NewlineType::UNKNOWN,
+                             Hex("82 A0 0D 0A 61 0D 0A")}),
+    zuvtest::CaseName());
 
 TEST(Pipeline, StandardStreamsWorkOnDescriptors) {
     TempDir dir;

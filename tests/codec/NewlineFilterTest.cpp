@@ -1,5 +1,6 @@
 #include "codec/BryNewlineFilter.h"
 #include "tests/codec/Hex.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -217,8 +218,10 @@ TEST(Reading, LowLevelCallsAndEndOfFile) {
 }
 
 struct WriteCase {
+    const char* name;
     NewlineType type;
     std::string bytes;
+    friend void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Writing : public testing::TestWithParam<WriteCase> {};
@@ -232,10 +235,11 @@ TEST_P(Writing, EndsEveryLineWithTheChosenEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, Writing,
-                         testing::Values(WriteCase{NewlineType::CR_LF, "a\r\nb\r\n"},
-                                         WriteCase{NewlineType::UNKNOWN, "a\r\nb\r\n"},
-                                         WriteCase{NewlineType::LF, "a\nb\n"},
-                                         WriteCase{NewlineType::CR, "a\rb\r"}));
+                         testing::Values(WriteCase{"CrLf", NewlineType::CR_LF, "a\r\nb\r\n"},
+                                         WriteCase{"Unknown", NewlineType::UNKNOWN, "a\r\nb\r\n"},
+                                         WriteCase{"Lf", NewlineType::LF, "a\nb\n"},
+                                         WriteCase{"Cr", NewlineType::CR, "a\rb\r"}),
+                         zuvtest::CaseName());
 
 TEST(Writing, EmptyListGivesEmptyFileCreatedOrTruncated) {
     TempDir dir;
@@ -443,6 +447,7 @@ struct FailureCase {
     std::function<void(const TempDir&, BryNewlineFilter&)> action;
     int code;
     bool unprivileged;
+    friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Failures : public testing::TestWithParam<FailureCase> {};
@@ -517,7 +522,8 @@ INSTANTIATE_TEST_SUITE_P(
                     [](auto& d, auto& f) { f.ReadFile(d.File("secret.txt")); }, EACCES, true},
         FailureCase{"write a read-only file",
                     [](auto& d, auto& f) { f.WriteFile(d.File("ro.txt"), OneLine); }, EACCES,
-                    true}));
+                    true}),
+    zuvtest::CaseName());
 
 TEST(Failures, FilterWorksAgainAfterAFailedRead) {
     TempDir dir;
