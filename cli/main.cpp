@@ -1,11 +1,15 @@
 // zuvconv: converts Japanese text files between SJIS, JIS and EUC with the editor's own
 // load and save steps.
 #include "cli/Options.h"
-#include "codec/DocumentPipeline.h"
+#include "codec/DocumentConverter.h"
 #include "platform/DeferredSignals.h"
+#include "platform/FileDescriptor.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <new>
 #include <optional>
 #include <unistd.h>
@@ -15,21 +19,16 @@ namespace {
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 
-// The converted document is never freed: the end of the process takes its millions of lines
-// back at once, where freeing them one by one is a fifth of the run for 2.5 million lines.
-// Held here, it stays reachable, so leak checkers still report every other leak but not this.
-TStringList* convertedLines = nullptr;
-
 bool IsStandardStream(const std::string& path) {
     return path == "-";
 }
 
-void ReportFailure(const std::string& path, const BryNewlineFilterIOException& e) {
-    std::fprintf(stderr, "zuvconv: %s: %s\n", path.c_str(), e.GetErrorMessage().c_str());
+void ReportFailure(const std::string& path, const AnsiString& message) {
+    std::fprintf(stderr, "zuvconv: %s: %s\n", path.c_str(), message.c_str());
 }
 
 void ReportOutOfMemory(const std::string& path) {
-    std::fprintf(stderr, "zuvconv: %s: out of memory\n", path.c_str());
+    ReportFailure(path, "out of memory");
 }
 
 // A line of the input written with 〓 for characters that the output code cannot hold.
@@ -41,57 +40,88 @@ void WarnGeta(const ConvertOptions& options, const GetaLine& line) {
                  BryKanjiFilter::CodeToName(options.to).c_str());
 }
 
+// The input named on the command line, open for reading, or standard input.
+class Input {
+public:
+    explicit Input(const std::string& path)
+        : file(IsStandardStream(path) ? -1 : sys::Open(path.c_str(), O_RDONLY)),
+          error(IsStandardStream(path) || file.IsOpen() ? 0 : errno) {}
+
+    int Fd() const { return file.IsOpen() ? file.Get() : STDIN_FILENO; }
+    // The errno of a failed open, or 0.
+    int Error() const { return error; }
+
+private:
+    FileDescriptor file;
+    int error;
+};
+
+// What the conversion reads and writes, settled before anything is written.
+struct Plan {
+    KanjiCode from;
+    NewlineType newline;
+};
+
 // For --strict: warns of every line that would be written with 〓; true when there is one.
-bool WouldWriteGeta(BryKanjiFilter& kanjiFilter, const TStringList& lines,
-                    const LineOrigins& origins, const ConvertOptions& options) {
-    const std::vector<GetaLine> geta = CountGeta(kanjiFilter, lines, options.to, origins);
-    for (const GetaLine& line : geta)
+bool WouldWriteGeta(DocumentConverter& converter, const ConvertOptions& options, KanjiCode from) {
+    bool found = false;
+    converter.CountGeta(from, options.to, [&](const GetaLine& line) {
         WarnGeta(options, line);
-    return !geta.empty();
+        found = true;
+    });
+    return found;
 }
 
-// Lines keep the bytes they were read with only if writeCode is the code read.
-LoadedDocument Load(BryNewlineFilter& newlineFilter, BryKanjiFilter& kanjiFilter,
-                    const std::string& input, KanjiCode from, KanjiCode writeCode) {
-    // A file without line ends reports UNKNOWN, not what an earlier file had.
-    newlineFilter.SetNewlineType(NewlineType::UNKNOWN);
-    if (IsStandardStream(input))
-        return ReadDocumentFrom(newlineFilter, kanjiFilter, STDIN_FILENO, from, writeCode);
-    return ReadDocument(newlineFilter, kanjiFilter, input, from, writeCode);
+Plan Prepare(DocumentConverter& converter, const ConvertOptions& options) {
+    const KanjiCode from =
+        options.from != KanjiCode::UNKNOWN ? options.from : converter.DetectCode();
+    return {from, options.newline ? *options.newline : converter.LastLineEnd()};
+}
+
+void Write(DocumentConverter& converter, const ConvertOptions& options, const Plan& plan) {
+    BryNewlineFilter output;
+    output.SetNewlineType(plan.newline);
+    if (IsStandardStream(options.output))
+        output.AttachForWrite(STDOUT_FILENO);
+    else
+        output.OpenForWrite(options.output);
+    converter.Convert(plan.from, options.to, output,
+                      [&options](const GetaLine& line) { WarnGeta(options, line); });
+    output.Close();
 }
 
 int Convert(const ConvertOptions& options) {
-    BryNewlineFilter newlineFilter;
-    BryKanjiFilter kanjiFilter;
-    LoadedDocument document;
+    const Input input(options.input);
+    if (input.Error() != 0) {
+        ReportFailure(options.input, std::strerror(input.Error()));
+        return ExitFailure;
+    }
+    DocumentConverter converter(input.Fd());
+    Plan plan{};
     try {
-        document = Load(newlineFilter, kanjiFilter, options.input, options.from, options.to);
+        plan = Prepare(converter, options);
+        if (options.strict && WouldWriteGeta(converter, options, plan.from))
+            return ExitFailure;
     } catch (const BryNewlineFilterIOException& e) {
-        ReportFailure(options.input, e);
+        ReportFailure(options.input, e.GetErrorMessage());
         return ExitFailure;
     } catch (const std::bad_alloc&) {
         ReportOutOfMemory(options.input);
         return ExitFailure;
     }
-    convertedLines = document.lines.release();
-    const NewlineType newline = options.newline.value_or(document.newlineType);
-    if (options.strict && WouldWriteGeta(kanjiFilter, *convertedLines, document.origins, options))
-        return ExitFailure;
-    const GetaReport warn = [&options](const GetaLine& line) { WarnGeta(options, line); };
     // A signal stops the write to a file, which removes what it made; then the signal ends us.
     std::optional<DeferredSignals> signals;
     if (!IsStandardStream(options.output))
         signals.emplace();
     try {
-        if (IsStandardStream(options.output))
-            WriteDocumentTo(newlineFilter, kanjiFilter, STDOUT_FILENO, *convertedLines, options.to,
-                            newline, document.origins, warn);
-        else
-            WriteDocument(newlineFilter, kanjiFilter, options.output, *convertedLines, options.to,
-                          newline, document.origins, warn);
+        Write(converter, options, plan);
+    } catch (const DocumentInputError& e) {
+        DeferredSignals::RaisePending();
+        ReportFailure(options.input, e.GetErrorMessage());
+        return ExitFailure;
     } catch (const BryNewlineFilterIOException& e) {
         DeferredSignals::RaisePending();
-        ReportFailure(options.output, e);
+        ReportFailure(options.output, e.GetErrorMessage());
         return ExitFailure;
     } catch (const std::bad_alloc&) {
         ReportOutOfMemory(options.output);
@@ -101,20 +131,25 @@ int Convert(const ConvertOptions& options) {
     return 0;
 }
 
+// The code of the first deciding line and the last line end, without converting.
+void PrintGuess(const std::string& path) {
+    const Input input(path);
+    if (input.Error() != 0)
+        throw BryNewlineFilterIOException(input.Error(), std::strerror(input.Error()));
+    DocumentConverter converter(input.Fd());
+    const KanjiCode code = converter.DetectCode();
+    const NewlineType newline = converter.LastLineEnd();
+    std::printf("%s: %s %s\n", path.c_str(), BryKanjiFilter::CodeToName(code).c_str(),
+                BryNewlineFilter::TypeToName(newline).c_str());
+}
+
 int Guess(const std::vector<std::string>& inputs) {
-    BryNewlineFilter newlineFilter;
-    BryKanjiFilter kanjiFilter;
     int status = 0;
     for (const std::string& input : inputs) {
         try {
-            // Nothing is written: no code is the code read, so no line's bytes are kept.
-            const LoadedDocument document =
-                Load(newlineFilter, kanjiFilter, input, KanjiCode::UNKNOWN, KanjiCode::UNKNOWN);
-            std::printf("%s: %s %s\n", input.c_str(),
-                        BryKanjiFilter::CodeToName(document.detectedCode).c_str(),
-                        BryNewlineFilter::TypeToName(document.newlineType).c_str());
+            PrintGuess(input);
         } catch (const BryNewlineFilterIOException& e) {
-            ReportFailure(input, e);
+            ReportFailure(input, e.GetErrorMessage());
             status = ExitFailure;
         } catch (const std::bad_alloc&) {
             ReportOutOfMemory(input);

@@ -66,7 +66,7 @@ unsigned char* PutEscape(unsigned char* out, unsigned char first, unsigned char 
     return out + 3;
 }
 
-const unsigned char* BytesOf(const AnsiString& line) {
+const unsigned char* BytesOf(std::string_view line) {
     return reinterpret_cast<const unsigned char*>(line.data());
 }
 
@@ -410,15 +410,21 @@ void BryKanjiFilter::SetTargetCode(KanjiCode code) {
     targetCode = code;
 }
 
-KanjiCode BryKanjiFilter::DetectSourceCode(const AnsiString& line) {
-    SetSourceCode(DetectCode(line.c_str()));
+KanjiCode BryKanjiFilter::DetectSourceCode(std::string_view line) {
+    SetSourceCode(DetectCode(line));
     return sourceCode;
 }
 
 KanjiCode BryKanjiFilter::DetectCode(const char* text) {
+    return DetectCode(std::string_view(text));
+}
+
+KanjiCode BryKanjiFilter::DetectCode(std::string_view text) {
+    const unsigned char* const bytes = BytesOf(text);
+    const std::size_t length = text.size();
     bool leadSeen = false; // previous byte was 0xE0-0xFF, a lead in both codes
-    for (auto p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
-        const unsigned char c = *p;
+    for (std::size_t i = 0; i < length && bytes[i] != 0; ++i) {
+        const unsigned char c = bytes[i];
         if (leadSeen) {
             if (c >= 0x80 && c <= 0xA0)
                 return KanjiCode::SJIS;
@@ -427,8 +433,10 @@ KanjiCode BryKanjiFilter::DetectCode(const char* text) {
             leadSeen = false;
             continue;
         }
-        if (c == ESC)
-            return p[1] == 0x24 || p[1] == 0x28 ? KanjiCode::JIS : KanjiCode::UNKNOWN;
+        if (c == ESC) {
+            const int next = i + 1 < length ? bytes[i + 1] : 0;
+            return next == 0x24 || next == 0x28 ? KanjiCode::JIS : KanjiCode::UNKNOWN;
+        }
         if (c >= 0x80 && c <= 0x9F)
             return KanjiCode::SJIS;
         if (c >= 0xA0 && c <= 0xDF)
@@ -450,7 +458,7 @@ AnsiString BryKanjiFilter::ConvertLine(const AnsiString& line) {
     return Converted(line, sourceCode, targetCode);
 }
 
-LineConversion BryKanjiFilter::ConvertLineTo(const AnsiString& line, AnsiString& out) {
+LineConversion BryKanjiFilter::ConvertLineTo(std::string_view line, AnsiString& out) {
     return AppendConverted(line, sourceCode, targetCode, out);
 }
 
@@ -487,7 +495,7 @@ AnsiString BryKanjiFilter::Converted(const AnsiString& line, KanjiCode from, Kan
 // Bounds: every step but the one towards JIS at most doubles a line (a half-width katakana
 // or a 〓 for one byte). Towards JIS a character of one byte can take six (SI, ESC $ B and a
 // 〓), plus the return at the line's end.
-LineConversion BryKanjiFilter::AppendConverted(const AnsiString& line, KanjiCode from, KanjiCode to,
+LineConversion BryKanjiFilter::AppendConverted(std::string_view line, KanjiCode from, KanjiCode to,
                                                AnsiString& out) {
     using enum KanjiCode;
     const unsigned char* const in = BytesOf(line);

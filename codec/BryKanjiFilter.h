@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 // Values above EUC can occur (they come from stored numbers); they count as UNKNOWN.
@@ -25,6 +26,9 @@ struct LineConversion {
     // The line's bytes can stand where its converted form would: false for a JIS line that
     // starts or ends in katakana or kanji mode.
     bool selfContained = true;
+
+    // The line's own bytes must be kept to write it back in the code it was read in.
+    bool MustKeepBytes() const { return selfContained && !writesBack; }
 };
 
 class BryKanjiFilter {
@@ -39,16 +43,17 @@ public:
     KanjiCode GetTargetCode() const { return targetCode; }
 
     // Detects the code of one line, makes it the source code and resets the JIS shift state.
-    KanjiCode DetectSourceCode(const AnsiString& line);
+    KanjiCode DetectSourceCode(std::string_view line);
     // Scans up to the first NUL; UNKNOWN when no byte decides.
     static KanjiCode DetectCode(const char* text);
+    static KanjiCode DetectCode(std::string_view text);
 
     // Converts every line from the source to the target code; the JIS shift state
     // carries from one line to the next.
     std::unique_ptr<TStringList> ConvertLines(const TStringList& lines);
     AnsiString ConvertLine(const AnsiString& line);
     // The same, appended to out: lets callers convert into a buffer they reuse.
-    LineConversion ConvertLineTo(const AnsiString& line, AnsiString& out);
+    LineConversion ConvertLineTo(std::string_view line, AnsiString& out);
 
     AnsiString SjisToEuc(const AnsiString& line);
     AnsiString EucToSjis(const AnsiString& line);
@@ -65,7 +70,7 @@ private:
         bool selfContained = true;
     };
 
-    LineConversion AppendConverted(const AnsiString& line, KanjiCode from, KanjiCode to,
+    LineConversion AppendConverted(std::string_view line, KanjiCode from, KanjiCode to,
                                    AnsiString& out);
     AnsiString Converted(const AnsiString& line, KanjiCode from, KanjiCode to);
 

@@ -76,11 +76,23 @@ std::unique_ptr<TStringList> BryNewlineFilter::ReadFile(const AnsiString& name) 
 }
 
 std::unique_ptr<TStringList> BryNewlineFilter::ReadFrom(int fd) {
+    AttachForRead(fd);
+    return ReadAll();
+}
+
+void BryNewlineFilter::AttachForRead(int fd, off_t offset) {
     CloseQuietly();
     fileName.clear();
     ResetError();
     Attach(fd, Mode::Reading, false);
-    return ReadAll();
+    readOffset = offset;
+}
+
+void BryNewlineFilter::AttachForWrite(int fd) {
+    CloseQuietly();
+    fileName.clear();
+    ResetError();
+    Attach(fd, Mode::Stream, false);
 }
 
 void BryNewlineFilter::WriteFile(const AnsiString& name, const TStringList& lines,
@@ -90,10 +102,7 @@ void BryNewlineFilter::WriteFile(const AnsiString& name, const TStringList& line
 }
 
 void BryNewlineFilter::WriteTo(int fd, const TStringList& lines, const LineTransform& transform) {
-    CloseQuietly();
-    fileName.clear();
-    ResetError();
-    Attach(fd, Mode::Stream, false);
+    AttachForWrite(fd);
     WriteAll(lines, transform);
 }
 
@@ -170,6 +179,7 @@ void BryNewlineFilter::Attach(int fd, Mode newMode, bool owned) {
     handle = fd;
     ownsHandle = owned;
     mode = newMode;
+    readOffset = -1;
     dataStart = dataLength = scanned = 0;
     nextLfKnown = false;
     endOfFile = false;
@@ -210,7 +220,6 @@ void BryNewlineFilter::CloseQuietly() {
     }
 }
 
-// Closes after a failure without replacing anything, keeping that failure's code and text.
 void BryNewlineFilter::Abandon() {
     const int code = errorCode;
     AnsiString message = errorMessage;
@@ -282,6 +291,10 @@ bool BryNewlineFilter::IsEndOfFile() {
 }
 
 AnsiString BryNewlineFilter::ReadLine() {
+    return AnsiString(ReadLineView());
+}
+
+std::string_view BryNewlineFilter::ReadLineView() {
     Require(Mode::Reading);
     for (;;) {
         const std::size_t end = FindLineEnd();
@@ -316,8 +329,8 @@ std::size_t BryNewlineFilter::FindLineEnd() {
     return cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - base) : nextLf;
 }
 
-AnsiString BryNewlineFilter::ExtractLine(std::size_t end, std::size_t skip) {
-    AnsiString line(buffer.get() + dataStart, end - dataStart);
+std::string_view BryNewlineFilter::ExtractLine(std::size_t end, std::size_t skip) {
+    const std::string_view line(buffer.get() + dataStart, end - dataStart);
     dataStart = end + skip;
     scanned = 0;
     return line;
@@ -328,9 +341,12 @@ void BryNewlineFilter::FillBuffer() {
         return;
     MakeRoom();
     ResetError();
-    const ssize_t got = sys::Read(handle, buffer.get() + dataLength, bufferSize - dataLength);
+    const ssize_t got =
+        sys::Read(handle, buffer.get() + dataLength, bufferSize - dataLength, readOffset);
     if (got < 0)
         Fail(errno);
+    if (readOffset >= 0)
+        readOffset += got;
     if (got == 0)
         endOfFile = true;
     dataLength += static_cast<std::size_t>(got);
@@ -361,6 +377,42 @@ void BryNewlineFilter::WriteLine(const AnsiString& line) {
     ResetError();
     output.append(line);
     EndLine();
+}
+
+void BryNewlineFilter::WriteLine(std::string_view line, const LineTransform& transform) {
+    Require(Mode::Stream);
+    ResetError();
+    transform(line, output);
+    EndLine();
+}
+
+// Reads backwards from the end a block at a time.
+NewlineType BryNewlineFilter::LastLineEndOf(int fd, off_t offset) {
+    ResetError();
+    struct stat st {};
+    if (sys::Fstat(fd, &st) != 0)
+        Fail(errno);
+    const auto block = std::make_unique_for_overwrite<char[]>(BlockSize);
+    bool lfAfter = false; // the block read before ended in an LF: a CR here pairs with it
+    for (off_t end = st.st_size; end > offset;) {
+        const auto length = static_cast<std::size_t>(std::min<off_t>(end - offset, BlockSize));
+        const off_t start = end - static_cast<off_t>(length);
+        const ssize_t got = sys::Read(fd, block.get(), length, start);
+        if (got < 0)
+            Fail(errno);
+        if (static_cast<std::size_t>(got) != length)
+            Fail(EIO); // the file shrank while it was read
+        for (std::size_t i = length; i-- > 0;) {
+            const char c = block[i];
+            if (lfAfter)
+                return c == '\r' ? NewlineType::CR_LF : NewlineType::LF;
+            if (c == '\r')
+                return NewlineType::CR;
+            lfAfter = c == '\n';
+        }
+        end = start;
+    }
+    return lfAfter ? NewlineType::LF : NewlineType::UNKNOWN;
 }
 
 void BryNewlineFilter::EndLine() {

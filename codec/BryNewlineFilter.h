@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
+#include <sys/types.h>
 
 // Values above CR can occur (they come from stored numbers); SetNewlineType refuses them.
 enum class NewlineType : std::uint8_t { UNKNOWN = 0, CR_LF = 1, LF = 2, CR = 3 };
@@ -31,7 +33,7 @@ public:
 
     // Appends each line as it is to be written to out, so that no converted copy of a list
     // is held and no line passes through a string of its own.
-    using LineTransform = std::function<void(const AnsiString& line, AnsiString& out)>;
+    using LineTransform = std::function<void(std::string_view line, AnsiString& out)>;
 
     // Both throw BryNewlineFilterIOException.
     std::unique_ptr<TStringList> ReadFile(const AnsiString& fileName);
@@ -41,11 +43,26 @@ public:
     std::unique_ptr<TStringList> ReadFrom(int fd);
     void WriteTo(int fd, const TStringList& lines, const LineTransform& transform = {});
 
+    // Line by line on a descriptor the caller keeps open. A regular file can be read again
+    // from offset with positioned reads; -1 reads on from where the descriptor is.
+    void AttachForRead(int fd, off_t offset = -1);
+    void AttachForWrite(int fd);
+    // The next line as a view into the read buffer, valid until the next call on the filter.
+    std::string_view ReadLineView();
+    // Writes the line as transform makes it, and the line end.
+    void WriteLine(std::string_view line, const LineTransform& transform);
+    // The line end that reading the regular file open on fd from offset would meet last,
+    // or UNKNOWN for none; the descriptor's position is unchanged.
+    NewlineType LastLineEndOf(int fd, off_t offset);
+
     void OpenForRead(const AnsiString& fileName);
     // The target changes only when Close commits the write (see SafeFileWriter).
     void OpenForWrite(const AnsiString& fileName);
     // Finishes a write (the target is replaced only if no write failed) and resets reading.
     void Close();
+    // Closes without replacing anything, keeping the last failure's code and text: for a
+    // write that something else stopped.
+    void Abandon();
     AnsiString ReadLine();
     void WriteLine(const AnsiString& line);
     bool IsEndOfFile();
@@ -66,11 +83,10 @@ private:
     void WriteAll(const TStringList& lines, const LineTransform& transform);
     void Attach(int fd, Mode newMode, bool owned);
     void CloseQuietly();
-    void Abandon();
     void FillBuffer();
     void MakeRoom();
     std::size_t FindLineEnd();
-    AnsiString ExtractLine(std::size_t end, std::size_t skip);
+    std::string_view ExtractLine(std::size_t end, std::size_t skip);
     void EndLine();
     void FlushOutput();
     void FinishWrite();
@@ -85,6 +101,7 @@ private:
     AnsiString fileName;
     int handle = -1; // -1 when closed: descriptor 0 is standard input
     bool ownsHandle = false;
+    off_t readOffset = -1; // where the next positioned read starts, -1 for plain reads
     Mode mode = Mode::Closed;
     int errorCode = 0;
     AnsiString errorMessage;

@@ -33,7 +33,7 @@ LoadedDocument Decode(const BryNewlineFilter& newlineFilter, BryKanjiFilter& kan
             const LineConversion result = kanjiFilter.ConvertLineTo(line, converted);
             if (result.geta != 0)
                 origins.geta.push_back({i, result.geta});
-            if (keep && result.selfContained && !result.writesBack)
+            if (keep && result.MustKeepBytes())
                 origins.kept.push_back({i, std::move(line)});
             line.assign(converted);
         }
@@ -41,69 +41,12 @@ LoadedDocument Decode(const BryNewlineFilter& newlineFilter, BryKanjiFilter& kan
     return {std::move(raw), std::move(origins), code, source, newlineFilter.GetNewlineType()};
 }
 
-// Writes the lines of a document in order, one call per line: a kept line with the bytes
-// it was read with when it is written in the code it was read in, any other converted.
-// Tells report of each line written with 〓.
-class LineWriter {
-public:
-    LineWriter(BryKanjiFilter& kanjiFilter, KanjiCode kanjiCode, const LineOrigins& origins,
-               const GetaReport& report)
-        : kanjiFilter(kanjiFilter), origins(origins), report(report),
-          keptAsRead(kanjiCode == origins.code && !origins.kept.empty()) {
-        kanjiFilter.SetSourceCode(KanjiCode::SJIS);
-        kanjiFilter.SetTargetCode(kanjiCode);
-    }
-
-    // Whether a line needs more than its Shift_JIS bytes written as they are.
-    bool Transforms() const { return kanjiFilter.GetTargetCode() != KanjiCode::SJIS || keptAsRead; }
-
-    void Write(const AnsiString& line, AnsiString& out) {
-        const int index = next++;
-        // A kept line that starts and ends in JIS ASCII mode sits between converted lines,
-        // which end in ASCII mode too.
-        if (keptAsRead && nextKept < origins.kept.size() && origins.kept[nextKept].index == index) {
-            out.append(origins.kept[nextKept++].bytes);
-            return;
-        }
-        std::size_t geta = kanjiFilter.ConvertLineTo(line, out).geta;
-        if (!origins.geta.empty())
-            geta += ReadAsGeta(index);
-        if (geta != 0 && report)
-            report({index, geta});
-    }
-
-    // Reports the 〓 that reading wrote, for lines written as they are.
-    void ReportReadGeta() const {
-        if (report) {
-            for (const GetaLine& line : origins.geta)
-                report(line);
-        }
-    }
-
-private:
-    std::size_t ReadAsGeta(int index) {
-        while (nextGeta < origins.geta.size() && origins.geta[nextGeta].index < index)
-            ++nextGeta;
-        return nextGeta < origins.geta.size() && origins.geta[nextGeta].index == index
-                   ? origins.geta[nextGeta].count
-                   : 0;
-    }
-
-    BryKanjiFilter& kanjiFilter;
-    const LineOrigins& origins;
-    const GetaReport& report;
-    const bool keptAsRead;
-    int next = 0;
-    std::size_t nextKept = 0;
-    std::size_t nextGeta = 0;
-};
-
 // The transform for the newline filter: each line as the writer writes it, in order, as
 // ConvertLines would; empty when the lines go out as they are.
 BryNewlineFilter::LineTransform Transform(LineWriter& writer) {
     if (!writer.Transforms())
         return {};
-    return [&writer](const AnsiString& line, AnsiString& out) { writer.Write(line, out); };
+    return [&writer](std::string_view line, AnsiString& out) { writer.Write(line, out); };
 }
 
 } // namespace

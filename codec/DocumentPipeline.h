@@ -3,33 +3,13 @@
 
 #include "codec/BryKanjiFilter.h"
 #include "codec/BryNewlineFilter.h"
-#include "platform/KeptLine.h"
+#include "codec/LineWriter.h"
 
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
-
-// A line with characters written as the geta mark 〓, and how many.
-struct GetaLine {
-    int index;
-    std::size_t count;
-
-    bool operator==(const GetaLine&) const = default;
-};
-
-// What is known of the bytes that a document's lines were read with.
-struct LineOrigins {
-    KanjiCode code = KanjiCode::UNKNOWN; // the code they were read in
-    // Lines whose Shift_JIS form, written in that code, would not give back their bytes
-    // (JIS X 0212 characters, invalid bytes, other tools' escape sequences); a JIS line is
-    // kept only when it starts and ends in ASCII mode. A file whose lines all write back
-    // keeps none.
-    KeptLines kept;
-    // Lines that reading gave 〓 for characters without a Shift_JIS form, in ascending order.
-    std::vector<GetaLine> geta;
-};
 
 struct LoadedDocument {
     std::unique_ptr<TStringList> lines; // Shift_JIS
@@ -48,10 +28,6 @@ LoadedDocument ReadDocument(BryNewlineFilter& newlineFilter, BryKanjiFilter& kan
 LoadedDocument ReadDocumentFrom(BryNewlineFilter& newlineFilter, BryKanjiFilter& kanjiFilter,
                                 int fd, KanjiCode stated,
                                 std::optional<KanjiCode> writeCode = std::nullopt);
-
-// Told of each line written with 〓, in order: counted are characters that reading turned
-// into 〓 and those that the code written cannot hold.
-using GetaReport = std::function<void(const GetaLine&)>;
 
 // lines are Shift_JIS. A line of origins.kept is written with the bytes it was read with
 // when kanjiCode is origins.code; the others are converted. Throws

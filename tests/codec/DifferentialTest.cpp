@@ -2,7 +2,9 @@
 // them: the lines written are the lines read, JIS kanji mode holds only 0x21-0x7E, every line
 // of JIS starts and ends in ASCII mode, a document written in its own code keeps its bytes,
 // and reading the output back gives the text read wherever the input was well formed, and
-// in every line written without 〓.
+// in every line written without 〓. zuvconv's streaming conversion writes the same bytes
+// and reports the same lines.
+#include "codec/DocumentConverter.h"
 #include "codec/DocumentPipeline.h"
 
 #include <gtest/gtest.h>
@@ -234,6 +236,7 @@ protected:
         WriteDocumentTo(newlineFilter, kanjiFilter, out.Fd(), *doc.lines, to, NewlineType::LF,
                         doc.origins, [&](const GetaLine& line) { reported.push_back(line); });
         ASSERT_EQ(reported, counted) << context;
+        ExpectSameStream(input, out.Bytes(), reported, context);
 
         // As many lines written as read.
         const std::vector<std::string> written = SplitLines(out.Bytes());
@@ -281,6 +284,24 @@ protected:
                 EXPECT_EQ(kept.count(i), 0U) << where;
             }
         }
+    }
+
+    void ExpectSameStream(const std::string& input, const std::string& written,
+                          const std::vector<GetaLine>& reported, const std::string& context) {
+        const auto [from, to] = GetParam();
+        MemoryFile in;
+        in.Fill(input);
+        MemoryFile out;
+        DocumentConverter converter(in.Fd());
+        BryNewlineFilter output;
+        output.SetNewlineType(NewlineType::LF);
+        output.AttachForWrite(out.Fd());
+        std::vector<GetaLine> streamed;
+        converter.Convert(from, to, output,
+                          [&](const GetaLine& line) { streamed.push_back(line); });
+        output.Close();
+        EXPECT_TRUE(out.Bytes() == written) << context << ": streamed bytes differ";
+        EXPECT_EQ(streamed, reported) << context;
     }
 
     // The lines of a file as the reader splits them, unconverted.

@@ -273,8 +273,9 @@ TEST(Writing, TransformAppendsEachLineBeforeItsEnd) {
     }
     BryNewlineFilter filter;
     filter.SetNewlineType(NewlineType::CR);
-    filter.WriteFile(dir.File("out.txt"), lines,
-                     [](const std::string& line, std::string& out) { out += "<" + line + ">"; });
+    filter.WriteFile(dir.File("out.txt"), lines, [](std::string_view line, std::string& out) {
+        out.append("<").append(line) += ">";
+    });
     EXPECT_EQ(ReadBytes(dir.File("out.txt")), expected);
 }
 
@@ -423,7 +424,7 @@ TEST(Writing, TransformThatThrowsLeavesOriginalUntouched) {
     for (int i = 0; i < 3 * static_cast<int>(Block) / 8; ++i)
         lines.Add("line");
     int seen = 0;
-    const auto throwLate = [&](const std::string& line, std::string& out) {
+    const auto throwLate = [&](std::string_view line, std::string& out) {
         if (++seen == lines.Count())
             throw std::runtime_error("out of memory");
         out += line;

@@ -1,0 +1,58 @@
+// Converts a document from one descriptor to another a line at a time, with the load and
+// save steps of the editor's pipeline. A regular file is read again where a second pass is
+// needed, so memory stays flat for any size; any other input is held once it must be.
+#pragma once
+
+#include "codec/BryKanjiFilter.h"
+#include "codec/BryNewlineFilter.h"
+#include "codec/LineWriter.h"
+
+#include <memory>
+#include <string_view>
+#include <sys/types.h>
+
+// A failure reading the input, told apart from the output's failures.
+class DocumentInputError : public BryNewlineFilterIOException {
+public:
+    explicit DocumentInputError(const BryNewlineFilterIOException& e)
+        : BryNewlineFilterIOException(e) {}
+};
+
+class DocumentConverter {
+public:
+    // fd stays open and the caller's; reading starts where it is. All but the constructor
+    // throw DocumentInputError for the input, BryNewlineFilterIOException for the output.
+    explicit DocumentConverter(int fd);
+    ~DocumentConverter();
+    DocumentConverter(const DocumentConverter&) = delete;
+    DocumentConverter& operator=(const DocumentConverter&) = delete;
+
+    // The code of the first line whose bytes decide one, or UNKNOWN.
+    KanjiCode DetectCode();
+    // The line end that reading meets last, or UNKNOWN.
+    NewlineType LastLineEnd();
+    // Reports each line that Convert would write with 〓, and writes nothing.
+    void CountGeta(KanjiCode from, KanjiCode to, const GetaReport& report);
+    // Writes every line from code from (UNKNOWN reads as SJIS) in code to, into output,
+    // which the caller opened for writing and commits with Close. A line whose bytes cannot
+    // be written back from its Shift_JIS form is written as read when from is to. Reads a
+    // non-seekable input that none of the above held as it comes, so only once.
+    void Convert(KanjiCode from, KanjiCode to, BryNewlineFilter& output, const GetaReport& report);
+
+private:
+    class LineConverter;
+
+    void Hold();
+    void Rewind();
+    bool Next(std::string_view& line);
+    bool IsSeekable() const { return start >= 0; }
+
+    const int fd;
+    off_t start = -1; // where a regular file's document starts; -1 for any other input
+    BryNewlineFilter input;
+    BryKanjiFilter reading;
+    BryKanjiFilter writing;
+    std::unique_ptr<TStringList> held; // a non-seekable input, once read whole
+    NewlineType heldNewline = NewlineType::UNKNOWN;
+    int heldNext = 0;
+};

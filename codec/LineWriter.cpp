@@ -1,0 +1,46 @@
+#include "codec/LineWriter.h"
+
+LineWriter::LineWriter(BryKanjiFilter& kanjiFilter, KanjiCode kanjiCode, const LineOrigins& origins,
+                       const GetaReport& report)
+    : kanjiFilter(kanjiFilter), origins(origins), report(report),
+      keptAsRead(kanjiCode == origins.code && !origins.kept.empty()) {
+    kanjiFilter.SetSourceCode(KanjiCode::SJIS);
+    kanjiFilter.SetTargetCode(kanjiCode);
+}
+
+bool LineWriter::Transforms() const {
+    return kanjiFilter.GetTargetCode() != KanjiCode::SJIS || keptAsRead;
+}
+
+void LineWriter::Write(std::string_view line, AnsiString& out) {
+    const int index = next++;
+    // A kept line that starts and ends in JIS ASCII mode sits between converted lines,
+    // which end in ASCII mode too.
+    if (keptAsRead && nextKept < origins.kept.size() && origins.kept[nextKept].index == index) {
+        out.append(origins.kept[nextKept++].bytes);
+        return;
+    }
+    WriteConverted(index, line, origins.geta.empty() ? 0 : ReadAsGeta(index), out);
+}
+
+void LineWriter::WriteConverted(int index, std::string_view line, std::size_t readGeta,
+                                AnsiString& out) {
+    const std::size_t geta = kanjiFilter.ConvertLineTo(line, out).geta + readGeta;
+    if (geta != 0 && report)
+        report({index, geta});
+}
+
+void LineWriter::ReportReadGeta() const {
+    if (report) {
+        for (const GetaLine& line : origins.geta)
+            report(line);
+    }
+}
+
+std::size_t LineWriter::ReadAsGeta(int index) {
+    while (nextGeta < origins.geta.size() && origins.geta[nextGeta].index < index)
+        ++nextGeta;
+    return nextGeta < origins.geta.size() && origins.geta[nextGeta].index == index
+               ? origins.geta[nextGeta].count
+               : 0;
+}

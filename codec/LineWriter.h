@@ -1,0 +1,63 @@
+// The save step of one line: Shift_JIS text converted to the code written, or a kept line's
+// bytes as read, with each line written with 〓 reported.
+#pragma once
+
+#include "codec/BryKanjiFilter.h"
+#include "platform/KeptLine.h"
+
+#include <cstddef>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+// A line with characters written as the geta mark 〓, and how many.
+struct GetaLine {
+    int index;
+    std::size_t count;
+
+    bool operator==(const GetaLine&) const = default;
+};
+
+// What is known of the bytes that a document's lines were read with.
+struct LineOrigins {
+    KanjiCode code = KanjiCode::UNKNOWN; // the code they were read in
+    // Lines whose Shift_JIS form, written in that code, would not give back their bytes
+    // (JIS X 0212 characters, invalid bytes, other tools' escape sequences); a JIS line is
+    // kept only when it starts and ends in ASCII mode. A file whose lines all write back
+    // keeps none.
+    KeptLines kept;
+    // Lines that reading gave 〓 for characters without a Shift_JIS form, in ascending order.
+    std::vector<GetaLine> geta;
+};
+
+// Told of each line written with 〓, in order: counted are characters that reading turned
+// into 〓 and those that the code written cannot hold.
+using GetaReport = std::function<void(const GetaLine&)>;
+
+// Writes the lines of a document in order, one call per line: a kept line with the bytes
+// it was read with when it is written in the code it was read in, any other converted.
+class LineWriter {
+public:
+    LineWriter(BryKanjiFilter& kanjiFilter, KanjiCode kanjiCode, const LineOrigins& origins,
+               const GetaReport& report);
+
+    // Whether a line needs more than its Shift_JIS bytes written as they are.
+    bool Transforms() const;
+    // The next line, by its place in the list of origins.
+    void Write(std::string_view line, AnsiString& out);
+    // Line index converted, readGeta being the 〓 that reading it wrote.
+    void WriteConverted(int index, std::string_view line, std::size_t readGeta, AnsiString& out);
+    // Reports the 〓 that reading wrote, for lines written as they are.
+    void ReportReadGeta() const;
+
+private:
+    std::size_t ReadAsGeta(int index);
+
+    BryKanjiFilter& kanjiFilter;
+    const LineOrigins& origins;
+    const GetaReport& report;
+    const bool keptAsRead;
+    int next = 0;
+    std::size_t nextKept = 0;
+    std::size_t nextGeta = 0;
+};

@@ -1,0 +1,207 @@
+// zuvconv's streaming conversion: the same code, line end and bytes as the document
+// pipeline reading the whole file, from a regular file (read again where needed) and from
+// a pipe (held where needed), and a failed read that puts nothing in place.
+#include "codec/DocumentConverter.h"
+#include "codec/DocumentPipeline.h"
+#include "platform/SystemCalls.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t MiB = std::size_t{1} << 20;
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A document's bytes behind a descriptor: a regular file, or a pipe fed by a thread.
+class Source {
+public:
+    Source(const std::string& bytes, bool pipe) {
+        if (pipe) {
+            int fds[2];
+            EXPECT_EQ(::pipe(fds), 0);
+            fd = fds[0];
+            feeder = std::thread([bytes, out = fds[1]] {
+                for (std::size_t done = 0; done < bytes.size();) {
+                    const ssize_t n = write(out, bytes.data() + done, bytes.size() - done);
+                    if (n <= 0)
+                        break;
+                    done += static_cast<std::size_t>(n);
+                }
+                close(out);
+            });
+        } else {
+            fd = memfd_create("zuv-converter", 0);
+            EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+            lseek(fd, 0, SEEK_SET);
+        }
+    }
+    ~Source() {
+        close(fd); // a feeder still writing gets EPIPE and ends
+        if (feeder.joinable())
+            feeder.join();
+    }
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+
+    int Fd() const { return fd; }
+
+private:
+    int fd = -1;
+    std::thread feeder;
+};
+
+struct Converted {
+    std::string bytes;
+    std::vector<GetaLine> geta;
+};
+
+// As zuvconv runs: code detected unless stated, the last line end kept.
+Converted Stream(int fd, KanjiCode stated, KanjiCode to) {
+    DocumentConverter converter(fd);
+    const KanjiCode from = stated != KanjiCode::UNKNOWN ? stated : converter.DetectCode();
+    const NewlineType newline = converter.LastLineEnd();
+    zuvtest::TempDir dir;
+    Converted result;
+    BryNewlineFilter output;
+    output.SetNewlineType(newline);
+    output.OpenForWrite(dir.File("out.txt"));
+    converter.Convert(from, to, output, [&](const GetaLine& line) { result.geta.push_back(line); });
+    output.Close();
+    result.bytes = ReadBytes(dir.File("out.txt"));
+    return result;
+}
+
+// The same through the whole-document pipeline.
+Converted Whole(const std::string& bytes, KanjiCode stated, KanjiCode to) {
+    Source source(bytes, false);
+    BryNewlineFilter newlineFilter;
+    BryKanjiFilter kanjiFilter;
+    const LoadedDocument doc =
+        ReadDocumentFrom(newlineFilter, kanjiFilter, source.Fd(), stated, to);
+    zuvtest::TempDir dir;
+    Converted result;
+    WriteDocument(newlineFilter, kanjiFilter, dir.File("out.txt"), *doc.lines, to, doc.newlineType,
+                  doc.origins, [&](const GetaLine& line) { result.geta.push_back(line); });
+    result.bytes = ReadBytes(dir.File("out.txt"));
+    return result;
+}
+
+struct ReadingCase {
+    const char* name;
+    std::string bytes;
+    KanjiCode code;
+    NewlineType newline;
+
+    friend void PrintTo(const ReadingCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class StreamReading : public testing::TestWithParam<std::tuple<ReadingCase, bool>> {};
+
+TEST_P(StreamReading, FindsTheFirstDecidingCodeAndTheLastLineEnd) {
+    const auto& [c, pipe] = GetParam();
+    Source source(c.bytes, pipe);
+    DocumentConverter converter(source.Fd());
+    EXPECT_EQ(converter.DetectCode(), c.code);
+    EXPECT_EQ(converter.LastLineEnd(), c.newline);
+}
+
+TEST_P(StreamReading, ConvertsAsTheWholeDocumentPipeline) {
+    const auto& [c, pipe] = GetParam();
+    for (const KanjiCode to : {KanjiCode::SJIS, KanjiCode::JIS, KanjiCode::EUC}) {
+        const Converted whole = Whole(c.bytes, KanjiCode::UNKNOWN, to);
+        Source source(c.bytes, pipe);
+        const Converted streamed = Stream(source.Fd(), KanjiCode::UNKNOWN, to);
+        EXPECT_TRUE(streamed.bytes == whole.bytes) << BryKanjiFilter::CodeToName(to);
+        EXPECT_EQ(streamed.geta, whole.geta) << BryKanjiFilter::CodeToName(to);
+    }
+}
+
+const ReadingCase ReadingCases[] = {
+    {"empty", "", KanjiCode::UNKNOWN, NewlineType::UNKNOWN},
+    {"ascii without a line end", "abc", KanjiCode::UNKNOWN, NewlineType::UNKNOWN},
+    {"sjis on the second line", "a\n\x82\xa0\n", KanjiCode::SJIS, NewlineType::LF},
+    {"euc on the third line", "x\r\ny\r\n\xa4\xa2\r\n", KanjiCode::EUC, NewlineType::CR_LF},
+    {"jis escape", "\x1b$B$\"\x1b(B\r", KanjiCode::JIS, NewlineType::CR},
+    {"a nul hides the rest of its line", std::string("a\0\x82\xa0\n\xa4\xa2\n", 8), KanjiCode::EUC,
+     NewlineType::LF},
+    {"an escape ending a line decides nothing", "a\x1b\n\x82\xa0", KanjiCode::SJIS,
+     NewlineType::LF},
+    {"the last of mixed line ends", "a\nb\r\nc", KanjiCode::UNKNOWN, NewlineType::CR_LF},
+    {"a cr after the last lf", "a\r\nb\rc", KanjiCode::UNKNOWN, NewlineType::CR},
+    {"a cr as the last byte", "a\n\r", KanjiCode::UNKNOWN, NewlineType::CR},
+    {"cr lf across the last block read", "x\r\n" + std::string(MiB - 1, 'a'), KanjiCode::UNKNOWN,
+     NewlineType::CR_LF},
+    {"the deciding line after two blocks", std::string(2 * MiB, 'a') + "\n\xa4\xa2\n",
+     KanjiCode::EUC, NewlineType::LF},
+    {"jis x 0212 kept in euc", "\xa4\xa2\n\x8f\xb0\xa1z\n", KanjiCode::EUC, NewlineType::LF},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, StreamReading,
+                         testing::Combine(testing::ValuesIn(ReadingCases), testing::Bool()),
+                         [](const auto& info) {
+                             return zuvtest::CaseName::Identifier(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "FromAPipe" : "FromAFile");
+                         });
+
+TEST(Streaming, ReadsTheDocumentFromWhereTheDescriptorIs) {
+    const std::string prefix = "\xa4\xa2\r\n";
+    Source source(prefix + "a\n\x82\xa0\n", false);
+    lseek(source.Fd(), static_cast<off_t>(prefix.size()), SEEK_SET);
+    const Converted streamed = Stream(source.Fd(), KanjiCode::UNKNOWN, KanjiCode::EUC);
+    EXPECT_EQ(streamed.bytes, "a\n\xa4\xa2\n");
+}
+
+// Fails the nth read of the input with EIO.
+class FailingRead : public SystemCallFaults {
+public:
+    explicit FailingRead(int nth) : left(nth) {}
+    int Before(SystemCall call, const char*, std::size_t&) override {
+        return call == SystemCall::Read && --left == 0 ? EIO : 0;
+    }
+
+private:
+    int left;
+};
+
+TEST(Streaming, AFailedReadPutsNothingInPlace) {
+    zuvtest::TempDir dir;
+    const std::string target = dir.File("out.txt");
+    std::ofstream(target) << "old";
+    Source source(std::string(3 * MiB, 'a') + "\n", false);
+    DocumentConverter converter(source.Fd());
+    BryNewlineFilter output;
+    output.OpenForWrite(target);
+    FailingRead fault(2); // after a block has been converted and written
+    ScopedSystemCallFaults faults(fault);
+    try {
+        converter.Convert(KanjiCode::SJIS, KanjiCode::EUC, output, {});
+        ADD_FAILURE() << "the read did not fail";
+    } catch (const DocumentInputError& e) {
+        EXPECT_EQ(e.GetErrorCode(), EIO);
+        EXPECT_EQ(e.GetErrorMessage(), std::strerror(EIO));
+    }
+    EXPECT_NO_THROW(output.Close());
+    EXPECT_EQ(ReadBytes(target), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+}
+
+} // namespace
