@@ -1,6 +1,8 @@
 #include "app/ZuvEditor.h"
 
+#include "codec/DocumentConverter.h"
 #include "codec/DocumentPipeline.h"
+#include "platform/FileDescriptor.h"
 #include "platform/FileNames.h"
 #include "platform/FindFirst.h"
 #include "ui/ZuvAboutBox.h"
@@ -9,22 +11,38 @@
 #include "ui/ZuvMessageBox.h"
 #include "ui/ZuvView.h"
 
+#include <fcntl.h>
 #include <new>
 #include <optional>
+#include <string_view>
+#include <sys/stat.h>
 
 namespace {
 
 constexpr char kLoadingNotice[] = "\nを、読み込み中で～す";
 
-std::optional<LoadedDocument> TryRead(BryNewlineFilter& newlineFilter, BryKanjiFilter& kanjiFilter,
-                                      const AnsiString& path, KanjiCode stated) {
+// What a file's lines will be read as: the code of the first deciding line unless one is
+// stated, and the last line end, or UNKNOWN for none.
+struct Reading {
+    KanjiCode code;
+    NewlineType newline;
+};
+
+std::optional<Reading> PrepareReading(DocumentConverter& converter, KanjiCode stated) {
     try {
-        return ReadDocument(newlineFilter, kanjiFilter, path, stated);
+        const KanjiCode code = stated != KanjiCode::UNKNOWN ? stated : converter.DetectCode();
+        return Reading{code == KanjiCode::UNKNOWN ? KanjiCode::SJIS : code,
+                       converter.LastLineEnd()};
     } catch (const BryNewlineFilterIOException&) {
         return std::nullopt;
-    } catch (const std::bad_alloc&) { // a document too big for memory: like an unreadable file
+    } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
+}
+
+std::size_t FileSize(int fd) {
+    struct stat st {};
+    return sys::Fstat(fd, &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
 }
 
 } // namespace
@@ -56,21 +74,42 @@ ZuvEditor::ZuvEditor(const TStringList& arguments) {
 
 ZuvEditor::~ZuvEditor() = default;
 
+// The lines go from the file into the control as they are read: the document is never held
+// twice. A file that cannot be read, or runs out of memory, leaves the control as it was.
 bool ZuvEditor::LoadFile(const AnsiString& path, KanjiCode code) {
-    std::optional<LoadedDocument> document = TryRead(*newlineFilter, *kanjiFilter, path, code);
-    if (!document)
+    const FileDescriptor file(sys::Open(path.c_str(), O_RDONLY));
+    if (!file.IsOpen())
+        return false;
+    DocumentConverter converter(file.Get());
+    const std::optional<Reading> reading = PrepareReading(converter, code);
+    if (!reading)
         return false;
     messageBox->ShowNotice(DisplayFileName(path) + kLoadingNotice);
     try {
-        view->SetLines(*document->lines, std::move(document->origins));
+        view->FillLines(
+            reading->code, FileSize(file.Get()), [&](const TScintillaEdit::LineSink& add) {
+                converter.Decode(reading->code, [&](std::string_view sjis, std::string_view raw,
+                                                    const LineConversion& read) {
+                    add(sjis, read.MustKeepBytes() ? &raw : nullptr);
+                });
+            });
+    } catch (const BryNewlineFilterIOException&) {
+        messageBox->HideNotice();
+        return false;
+    } catch (const std::bad_alloc&) { // a document too big for memory: like an unreadable file
+        messageBox->HideNotice();
+        return false;
     } catch (...) {
         messageBox->HideNotice();
         throw;
     }
     messageBox->HideNotice();
-    // Recorded only once the text is in the control, so a failed fill keeps the old codes.
-    newlineType = document->newlineType;
-    kanjiCode = document->kanjiCode;
+    // Recorded only once the text is in the control, so a failed fill keeps the old codes. A
+    // file without line ends keeps the line end the filter has.
+    if (reading->newline != NewlineType::UNKNOWN)
+        newlineFilter->SetNewlineType(reading->newline);
+    newlineType = newlineFilter->GetNewlineType();
+    kanjiCode = reading->code;
     return true;
 }
 

@@ -5,25 +5,47 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// The load step of one line: its Shift_JIS form; the JIS shift state carries on.
+class DocumentConverter::LineDecoder {
+public:
+    LineDecoder(BryKanjiFilter& reading, KanjiCode from)
+        : reading(reading), source(from == KanjiCode::UNKNOWN ? KanjiCode::SJIS : from) {
+        reading.SetSourceCode(source);
+        reading.SetTargetCode(KanjiCode::SJIS);
+    }
+
+    KanjiCode Source() const { return source; }
+
+    // Sets sjis to raw's Shift_JIS form, valid until the next line.
+    LineConversion Decode(std::string_view raw, std::string_view& sjis) {
+        if (source == KanjiCode::SJIS) {
+            sjis = raw;
+            return {};
+        }
+        converted.clear();
+        const LineConversion read = reading.ConvertLineTo(raw, converted);
+        sjis = converted;
+        return read;
+    }
+
+private:
+    BryKanjiFilter& reading;
+    const KanjiCode source;
+    AnsiString converted;
+};
+
 // One line's load and save steps: raw, in the code read, is written in the code to.
 class DocumentConverter::LineConverter {
 public:
     LineConverter(BryKanjiFilter& reading, BryKanjiFilter& writing, KanjiCode from, KanjiCode to,
                   const GetaReport& report)
-        : reading(reading), source(from == KanjiCode::UNKNOWN ? KanjiCode::SJIS : from),
-          sameCode(source == to), writer(writing, to, none, report) {
-        reading.SetSourceCode(source);
-        reading.SetTargetCode(KanjiCode::SJIS);
-    }
+        : decoder(reading, from), sameCode(decoder.Source() == to),
+          writer(writing, to, none, report) {}
 
     void Convert(std::string_view raw, AnsiString& out) {
         const int index = next++;
-        if (source == KanjiCode::SJIS) {
-            writer.WriteConverted(index, raw, 0, out);
-            return;
-        }
-        sjis.clear();
-        const LineConversion read = reading.ConvertLineTo(raw, sjis);
+        std::string_view sjis;
+        const LineConversion read = decoder.Decode(raw, sjis);
         // Such a line either writes back to its own bytes or is kept as read.
         if (sameCode && read.selfContained) {
             out.append(raw);
@@ -33,12 +55,10 @@ public:
     }
 
 private:
-    BryKanjiFilter& reading;
-    const KanjiCode source;
+    LineDecoder decoder;
     const bool sameCode;
     const LineOrigins none;
     LineWriter writer;
-    AnsiString sjis;
     int next = 0;
 };
 
@@ -77,6 +97,16 @@ NewlineType DocumentConverter::LastLineEnd() {
         return input.LastLineEndOf(fd, start);
     } catch (const BryNewlineFilterIOException& e) {
         throw DocumentInputError(e);
+    }
+}
+
+void DocumentConverter::Decode(KanjiCode from, const DecodedLineSink& sink) {
+    LineDecoder decoder(reading, from);
+    Rewind();
+    for (std::string_view line; Next(line);) {
+        std::string_view sjis;
+        const LineConversion read = decoder.Decode(line, sjis);
+        sink(sjis, line, read);
     }
 }
 

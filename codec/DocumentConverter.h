@@ -7,6 +7,7 @@
 #include "codec/BryNewlineFilter.h"
 #include "codec/LineWriter.h"
 
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <sys/types.h>
@@ -31,6 +32,12 @@ public:
     KanjiCode DetectCode();
     // The line end that reading meets last, or UNKNOWN.
     NewlineType LastLineEnd();
+    // Hands over each line's Shift_JIS form as the load step makes it (from UNKNOWN reads as
+    // SJIS), with the line as read and what converting it found; both views are valid only
+    // during the call.
+    using DecodedLineSink =
+        std::function<void(std::string_view sjis, std::string_view raw, const LineConversion&)>;
+    void Decode(KanjiCode from, const DecodedLineSink& sink);
     // Reports each line that Convert would write with 〓, and writes nothing.
     void CountGeta(KanjiCode from, KanjiCode to, const GetaReport& report);
     // Writes every line from code from (UNKNOWN reads as SJIS) in code to, into output,
@@ -40,6 +47,7 @@ public:
     void Convert(KanjiCode from, KanjiCode to, BryNewlineFilter& output, const GetaReport& report);
 
 private:
+    class LineDecoder;
     class LineConverter;
 
     void Hold();

@@ -1,7 +1,10 @@
 #include "platform/TScintillaEdit.h"
 
 #include "platform/Cp932Unicode.h"
+#include "platform/Exception.h"
 #include "platform/TApplication.h"
+
+#include <ILoader.h>
 
 #include <QByteArray>
 #include <QDropEvent>
@@ -40,6 +43,87 @@ private:
     bool& filling;
 };
 
+constexpr char kTooBig[] = "テキストが大きすぎて、エディットコントロールに入りきりません。";
+
+// Builds a new document from CP932 lines, decoded to UTF-8 a chunk at a time. The
+// document's text buffer is made once, as large as the first chunk says the whole will be:
+// growing it later copies the text so far, and for a moment holds it twice.
+class DocumentLoader {
+public:
+    DocumentLoader(TScintillaEdit& edit, std::size_t sizeHint) : edit(edit), sizeHint(sizeHint) {
+        chunk.resize(kChunk + cp932::MaxDecodedSize(kChunk));
+    }
+    ~DocumentLoader() {
+        if (loader) {
+            loader->Release();
+        }
+    }
+    DocumentLoader(const DocumentLoader&) = delete;
+    DocumentLoader& operator=(const DocumentLoader&) = delete;
+
+    // Appends a line and its line end; false when its text would not encode back to it.
+    bool Add(std::string_view text) {
+        const size_t room = cp932::MaxDecodedSize(text.size()) + 1;
+        if (used + room > chunk.size()) {
+            Flush();
+            chunk.resize(std::max(chunk.size(), room));
+        }
+        bool canonical = true;
+        used = size_t(cp932::DecodeInto(text, chunk.data() + used, canonical) - chunk.data());
+        chunk[used++] = '\n';
+        given += text.size() + 1;
+        if (used >= kChunk) {
+            Flush();
+        }
+        return canonical;
+    }
+
+    // The filled document, with one reference that the caller takes over.
+    void* Finish() {
+        Flush();
+        if (!loader) {
+            Create(0);
+        }
+        return std::exchange(loader, nullptr)->ConvertToDocument();
+    }
+
+private:
+    static constexpr size_t kChunk = size_t{4} << 20;
+
+    void Flush() {
+        if (used == 0) {
+            return;
+        }
+        if (!loader) {
+            // As many UTF-8 bytes per byte given as so far, and a little more.
+            const double perByte = double(used) / double(std::max<size_t>(given, 1));
+            Create(size_t(perByte * double(std::max(sizeHint, given)) * 1.02) + used);
+        }
+        total += used;
+        if (total >= size_t(INT_MAX) || loader->AddData(chunk.data(), Sci_Position(used)) != 0) {
+            throw Exception(kTooBig);
+        }
+        used = 0;
+    }
+
+    void Create(size_t bytes) {
+        const auto options = long(QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE);
+        loader = reinterpret_cast<ILoader*>(edit.SendScintilla(
+            QsciScintillaBase::SCI_CREATELOADER, std::min<size_t>(bytes, INT_MAX), options));
+        if (!loader) {
+            throw Exception(kTooBig);
+        }
+    }
+
+    TScintillaEdit& edit;
+    const size_t sizeHint;
+    ILoader* loader = nullptr;
+    std::vector<char> chunk;
+    size_t used = 0;  // bytes of chunk filled
+    size_t given = 0; // CP932 bytes added, line ends included
+    size_t total = 0; // UTF-8 bytes handed to the document
+};
+
 } // namespace
 
 TStringList DroppedFiles(const QMimeData* mime) {
@@ -76,13 +160,7 @@ void TScintillaEdit::Configure() {
     setIndentationsUseTabs(true);
     SetWordWrap(true);
     SendScintilla(SCI_INDICSETSTYLE, kStrikeIndicator, INDIC_STRIKE);
-    for (int byte = 0; byte < 0x100; ++byte) {
-        if (byte == '\n' || byte == '\r' || byte >= 0x80) {
-            const QByteArray blob = "x" + QByteArray::number(byte, 16).toUpper();
-            SendScintilla(SCI_SETREPRESENTATION, cp932::RawByteCharacter(byte).c_str(),
-                          blob.constData());
-        }
-    }
+    ShowRawBytes();
     // Deletions are announced too, so that kept lines keep their state (QScintilla
     // asks only for the changes themselves).
     SendScintilla(
@@ -92,6 +170,17 @@ void TScintillaEdit::Configure() {
             [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
                 OnModified(position, type, length);
             });
+}
+
+// The characters that stand for bytes of no CP932 character show as boxed hex.
+void TScintillaEdit::ShowRawBytes() {
+    for (int byte = 0; byte < 0x100; ++byte) {
+        if (byte == '\n' || byte == '\r' || byte >= 0x80) {
+            const QByteArray blob = "x" + QByteArray::number(byte, 16).toUpper();
+            SendScintilla(SCI_SETREPRESENTATION, cp932::RawByteCharacter(byte).c_str(),
+                          blob.constData());
+        }
+    }
 }
 
 void TScintillaEdit::OnModified(int position, int type, int length) {
@@ -203,64 +292,70 @@ void TScintillaEdit::StrikeRange(int position, int length) {
 }
 
 void TScintillaEdit::SetLines(const TStringList& lines, KeptLines kept, KeptLineDecoder decoder) {
-    const bool wasModified = Modified();
     size_t bytes = 0;
     for (const AnsiString& line : lines) {
         bytes += line.size() + 1;
     }
-    // Japanese text grows by about half in UTF-8; more room is made when needed.
-    std::string text(bytes + bytes / 2 + 16, '\0');
-    size_t used = 0;
+    const bool withKept = bool(decoder);
+    FillLines(bytes, std::move(decoder), [&](const LineSink& add) {
+        auto nextKept = kept.begin();
+        int index = 0;
+        for (const AnsiString& line : lines) {
+            if (withKept && nextKept != kept.end() && nextKept->index == index) {
+                const std::string_view asRead = nextKept->bytes;
+                add(line, &asRead);
+                ++nextKept;
+            } else {
+                add(line, nullptr);
+            }
+            ++index;
+        }
+    });
+}
+
+void TScintillaEdit::FillLines(std::size_t sizeHint, KeptLineDecoder decoder,
+                               const std::function<void(const LineSink&)>& produce) {
+    const bool wasModified = Modified();
+    DocumentLoader loader(*this, sizeHint);
     std::vector<int> linesWithState;
     // Taken over only once the text is known to fit, so a refused fill keeps the old ones.
     std::vector<Original> newOriginals;
-    auto nextKept = kept.begin();
     int index = 0;
-    for (const AnsiString& line : lines) {
-        const size_t room = cp932::MaxDecodedSize(line.size()) + 1;
-        if (used + room > text.size()) {
-            text.resize(std::max(text.size() + text.size() / 4, used + room));
-        }
-        bool canonical = true;
-        used = size_t(cp932::DecodeInto(line, text.data() + used, canonical) - text.data());
-        text[used++] = '\n';
-        if (decoder && nextKept != kept.end() && nextKept->index == index) {
-            newOriginals.push_back({std::move(nextKept->bytes), true});
+    produce([&](std::string_view text, const std::string_view* asRead) {
+        const bool canonical = loader.Add(text);
+        if (asRead && decoder) {
+            newOriginals.push_back({AnsiString(*asRead), true});
             linesWithState.push_back(index);
-            ++nextKept;
         } else if (!canonical) {
-            newOriginals.push_back({line, false});
+            newOriginals.push_back({AnsiString(text), false});
             linesWithState.push_back(index);
         }
         ++index;
-    }
-    text.resize(used);
-    if (text.size() >= size_t(INT_MAX)) {
-        throw Exception("テキストが大きすぎて、エディットコントロールに入りきりません。");
-    }
+    });
+    void* const document = loader.Finish();
     originals = std::move(newOriginals);
     toSjis = std::move(decoder);
     deletions.clear();
-    {
-        FillScope scope(*this, filling);
-        SetWordWrap(false);
-        SendScintilla(SCI_CLEARALL);
-        SendScintilla(SCI_SETLINESTATE, 0UL, 0L);
-        SendScintilla(SCI_APPENDTEXT, text.size(), text.data());
-        std::string().swap(text);
-        for (size_t i = 0; i < linesWithState.size(); ++i) {
-            SendScintilla(SCI_SETLINESTATE, static_cast<unsigned long>(linesWithState[i]),
-                          static_cast<long>(i + 1));
-        }
-        if (SendScintilla(SCI_GETSTATUS) != SC_STATUS_OK) {
-            SendScintilla(SCI_SETSTATUS, static_cast<unsigned long>(SC_STATUS_OK));
-            throw Exception("テキストが大きすぎて、エディットコントロールに入りきりません。");
-        }
-    }
+    ShowDocument(document, linesWithState);
     SendScintilla(SCI_GOTOPOS, 0UL);
     StrikeRange(0, int(SendScintilla(SCI_GETLENGTH)));
     SetModified(wasModified);
     SetWordWrap(true);
+}
+
+// Puts the filled document in the old one's place, which goes with its undo history.
+void TScintillaEdit::ShowDocument(void* document, const std::vector<int>& linesWithState) {
+    FillScope scope(*this, filling);
+    SetWordWrap(false);
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
+    // A document brings its own line end mode, and showing one resets representations.
+    setEolMode(EolUnix);
+    ShowRawBytes();
+    for (size_t i = 0; i < linesWithState.size(); ++i) {
+        SendScintilla(SCI_SETLINESTATE, static_cast<unsigned long>(linesWithState[i]),
+                      static_cast<long>(i + 1));
+    }
 }
 
 std::string_view TScintillaEdit::DocumentText() const {

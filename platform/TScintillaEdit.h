@@ -12,6 +12,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -36,6 +37,14 @@ public:
     // them; they are held, with the line's state, while the line is unchanged.
     // toSjis gives their CP932 form (needed when kept is not empty).
     void SetLines(const TStringList& lines, KeptLines kept = {}, KeptLineDecoder toSjis = {});
+    // Takes a line's CP932 text and, for a kept line, the bytes it was read with.
+    using LineSink = std::function<void(std::string_view text, const std::string_view* asRead)>;
+    // The same fill with the lines handed over one at a time by produce, so no list of
+    // them is held: the text goes into a new document a chunk at a time and takes the old
+    // one's place only once produce has returned, so whatever stops the fill leaves the
+    // control as it was. sizeHint: about how many bytes the lines hold in all.
+    void FillLines(std::size_t sizeHint, KeptLineDecoder toSjis,
+                   const std::function<void(const LineSink&)>& produce);
     // The document's lines; the empty place after a final line break is not a
     // line. kept, if given, receives the bytes as read of the unchanged kept lines.
     std::unique_ptr<TStringList> GetLines(KeptLines* kept = nullptr) const;
@@ -73,6 +82,8 @@ protected:
 
 private:
     void Configure();
+    void ShowRawBytes();
+    void ShowDocument(void* document, const std::vector<int>& linesWithState);
     void OnModified(int position, int type, int length);
     void KeepStatesOverDeletion(int position, int length);
     void RestoreStatesOnUndo(int position, int length);

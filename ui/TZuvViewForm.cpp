@@ -290,6 +290,11 @@ void TZuvViewForm::SetLines(const TStringList& lines, KeptLines kept,
     ViewEdit->SetLines(lines, std::move(kept), std::move(toSjis));
 }
 
+void TZuvViewForm::FillLines(std::size_t sizeHint, TScintillaEdit::KeptLineDecoder toSjis,
+                             const std::function<void(const TScintillaEdit::LineSink&)>& produce) {
+    ViewEdit->FillLines(sizeHint, std::move(toSjis), produce);
+}
+
 void TZuvViewForm::ShowStatus(const AnsiString& fileName, const AnsiString& kanjiCodeName,
                               const AnsiString& newlineTypeName) {
     SetCaption(kTitlePrefix +

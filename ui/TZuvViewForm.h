@@ -82,6 +82,8 @@ public:
     std::unique_ptr<TStringList> GetLines(KeptLines* kept = nullptr) const;
     void SetLines(const TStringList& lines, KeptLines kept = {},
                   TScintillaEdit::KeptLineDecoder toSjis = {});
+    void FillLines(std::size_t sizeHint, TScintillaEdit::KeptLineDecoder toSjis,
+                   const std::function<void(const TScintillaEdit::LineSink&)>& produce);
     void ShowStatus(const AnsiString& fileName, const AnsiString& kanjiCodeName,
                     const AnsiString& newlineTypeName);
     AnsiString StatusText(int panel) const;

@@ -24,6 +24,16 @@ AnsiString CutAtCharacter(const AnsiString& name, std::size_t limit) {
     return name.substr(0, cut);
 }
 
+// Kept JIS lines start in ASCII mode, so each converts on its own; one filter serves them all.
+TScintillaEdit::KeptLineDecoder KeptLineDecoderFor(KanjiCode code) {
+    auto filter = std::make_shared<BryKanjiFilter>();
+    return [code, filter](const AnsiString& bytes) {
+        filter->SetSourceCode(code);
+        filter->SetTargetCode(KanjiCode::SJIS);
+        return filter->ConvertLine(bytes);
+    };
+}
+
 } // namespace
 
 ZuvView::ZuvView(ZuvEditor* editor) : editor(editor) {
@@ -58,17 +68,15 @@ std::unique_ptr<TStringList> ZuvView::GetLines(LineOrigins* origins) const {
 void ZuvView::SetLines(const TStringList& lines, LineOrigins origins) {
     const KanjiCode code = origins.code;
     TScintillaEdit::KeptLineDecoder toSjis;
-    if (!origins.kept.empty()) {
-        // Kept JIS lines start in ASCII mode, so each converts on its own; one filter serves
-        // them all.
-        auto filter = std::make_shared<BryKanjiFilter>();
-        toSjis = [code, filter](const AnsiString& bytes) {
-            filter->SetSourceCode(code);
-            filter->SetTargetCode(KanjiCode::SJIS);
-            return filter->ConvertLine(bytes);
-        };
-    }
+    if (!origins.kept.empty())
+        toSjis = KeptLineDecoderFor(code);
     form->SetLines(lines, std::move(origins.kept), std::move(toSjis));
+    keptCode = code;
+}
+
+void ZuvView::FillLines(KanjiCode code, std::size_t sizeHint,
+                        const std::function<void(const TScintillaEdit::LineSink&)>& produce) {
+    form->FillLines(sizeHint, KeptLineDecoderFor(code), produce);
     keptCode = code;
 }
 

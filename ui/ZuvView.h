@@ -28,6 +28,10 @@ public:
     std::unique_ptr<TStringList> GetLines(LineOrigins* origins = nullptr) const;
     // The kept lines of origins are held while they stay unchanged.
     void SetLines(const TStringList& lines, LineOrigins origins = {});
+    // The same with the lines handed over one at a time (see TScintillaEdit::FillLines);
+    // kept lines' bytes are in code.
+    void FillLines(KanjiCode code, std::size_t sizeHint,
+                   const std::function<void(const TScintillaEdit::LineSink&)>& produce);
     void ShowStatus(const AnsiString& fileName, KanjiCode kanjiCode, NewlineType newlineType);
     void LoadWindowSettings();
     void SaveWindowSettings();
