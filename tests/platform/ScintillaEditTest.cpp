@@ -13,6 +13,8 @@
 
 #include <functional>
 #include <random>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -421,6 +423,62 @@ TEST(ScintillaEditTest, DroppedFilesGoToTheHookAsBytesNotIntoTheText) {
     Drop(edit, mime);
     EXPECT_EQ(dropped, Lines({"/tmp/a b.txt", "/tmp/\xff\xe3\x81\x82"}));
     EXPECT_EQ(edit.GetLines()->Count(), 0);
+}
+
+// Lines of more than one chunk: ASCII first, so that the text's size is guessed low, then
+// half-width katakana (three bytes each in the control) and a kept line last.
+TStringList ManyLines() {
+    TStringList lines;
+    for (int i = 0; i < 150000; ++i) {
+        lines.Add("ascii line " + std::to_string(i));
+    }
+    for (int i = 0; i < 150000; ++i) {
+        lines.Add(std::string(20, '\xb1') + std::to_string(i));
+    }
+    lines.Add(kSjisA);
+    return lines;
+}
+
+std::size_t Bytes(const TStringList& lines) {
+    std::size_t bytes = 0;
+    for (const AnsiString& line : lines) {
+        bytes += line.size() + 1;
+    }
+    return bytes;
+}
+
+TEST(ScintillaEditTest, FillOfManyChunksGivesBackEveryLine) {
+    TScintillaEdit edit;
+    const TStringList lines = ManyLines();
+    edit.SetLines(lines, {{lines.Count() - 1, kRawA}}, DecodeRaw);
+    KeptLines kept;
+    EXPECT_EQ(*edit.GetLines(&kept), lines);
+    EXPECT_EQ(kept, (KeptLines{{lines.Count() - 1, kRawA}}));
+    EXPECT_EQ(edit.SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT), lines.Count() + 1);
+}
+
+TEST(ScintillaEditTest, FillThatStopsLeavesTheControlAsItWas) {
+    TScintillaEdit edit;
+    WithKeptLines(edit);
+    InsertAt(edit, 0, "top\n");
+    const std::string text = ControlText(edit);
+    const TStringList lines = ManyLines();
+    EXPECT_THROW(edit.FillLines(Bytes(lines), DecodeRaw,
+                                [&](const TScintillaEdit::LineSink& add) {
+                                    for (const AnsiString& line : lines) {
+                                        add(line, nullptr);
+                                    }
+                                    throw std::runtime_error("the file went away");
+                                }),
+                 std::runtime_error);
+    EXPECT_EQ(ControlText(edit), text);
+    EXPECT_TRUE(edit.Modified());
+    // The kept lines are still known, through a deletion and its undo too.
+    DeleteLine(edit, 0);
+    edit.Undo();
+    KeptLines kept;
+    EXPECT_EQ(*edit.GetLines(&kept), Lines({"top", "first", kSjisA, kSjisB, "last"}));
+    EXPECT_EQ(kept, (KeptLines{{2, kRawA}, {3, kRawB}}));
 }
 
 } // namespace
