@@ -113,27 +113,21 @@ bool ZuvEditor::LoadFile(const AnsiString& path, KanjiCode code) {
     return true;
 }
 
+// Unchanged kept lines go out with the bytes they were read with when saved in the code read;
+// the lines go from the control to the file one at a time, never all copied at once.
 bool ZuvEditor::SaveFile(const AnsiString& path, KanjiCode code, NewlineType type) {
     try {
-        LineOrigins origins;
-        const std::unique_ptr<TStringList> lines = view->GetLines(&origins);
-        return SaveLines(path, *lines, origins, code, type);
-    } catch (const std::bad_alloc&) { // no copy of the document: nothing was written
-        return false;
-    }
-}
-
-// Unchanged lines go out with the bytes they were read with when saved in the code read.
-bool ZuvEditor::SaveLines(const AnsiString& path, const TStringList& lines,
-                          const LineOrigins& origins, KanjiCode code, NewlineType type) {
-    try {
-        WriteDocument(*newlineFilter, *kanjiFilter, path, lines, code, type, origins);
+        WriteLines(*newlineFilter, *kanjiFilter, path, ViewLines(), code, type, view->KeptCode());
     } catch (const BryNewlineFilterIOException&) {
         return false;
     } catch (const std::bad_alloc&) { // the write was abandoned: the file is as it was
         return false;
     }
     return true;
+}
+
+LineSource ZuvEditor::ViewLines() const {
+    return [this](const LineSink& sink) { view->ForEachLine(sink); };
 }
 
 // Each component becomes the name its directory entry has on disk; a path

@@ -57,15 +57,14 @@ private:
         NewlineType newlineType;
     };
 
-    bool SaveLines(const AnsiString& path, const TStringList& lines, const LineOrigins& origins,
-                   KanjiCode code, NewlineType type);
+    LineSource ViewLines() const;
     // True when the caller may replace the document.
     bool QuerySave();
     bool OpenFile(bool askKanjiCode);
     bool ReadInto(const AnsiString& path, KanjiCode code);
     bool WriteChecked(const AnsiString& path);
     bool WriteAs(const AnsiString& path, SaveCodes codes);
-    bool AcceptGeta(const TStringList& lines, const LineOrigins& origins, KanjiCode code);
+    bool AcceptGeta(KanjiCode code);
     std::optional<SaveCodes> SettleCodesForExtension(const AnsiString& path);
     std::optional<SaveCodes> ConfirmSaveCodes(const AnsiString& path);
     template <class Command> bool Refreshed(Command command);

@@ -128,13 +128,11 @@ bool ZuvEditor::WriteChecked(const AnsiString& path) {
 // The codes become the document's once the user has agreed to the 〓, even if the write
 // then fails; refusing the 〓 writes nothing and keeps the codes as they were.
 bool ZuvEditor::WriteAs(const AnsiString& path, SaveCodes codes) {
-    LineOrigins origins;
-    const std::unique_ptr<TStringList> lines = view->GetLines(&origins);
-    if (!AcceptGeta(*lines, origins, codes.kanjiCode))
+    if (!AcceptGeta(codes.kanjiCode))
         return false;
     kanjiCode = codes.kanjiCode;
     newlineType = codes.newlineType;
-    if (!SaveLines(path, *lines, origins, kanjiCode, newlineType))
+    if (!SaveFile(path, kanjiCode, newlineType))
         return false;
     view->SetModified(false);
     fileName = path;
@@ -142,8 +140,8 @@ bool ZuvEditor::WriteAs(const AnsiString& path, SaveCodes codes) {
 }
 
 // Asks first when the code cannot hold some characters, saying how many and the first line.
-bool ZuvEditor::AcceptGeta(const TStringList& lines, const LineOrigins& origins, KanjiCode code) {
-    const std::vector<GetaLine> geta = CountGeta(*kanjiFilter, lines, code, origins);
+bool ZuvEditor::AcceptGeta(KanjiCode code) {
+    const std::vector<GetaLine> geta = CountGeta(*kanjiFilter, ViewLines(), code, view->KeptCode());
     if (geta.empty())
         return true;
     std::size_t characters = 0;

@@ -1,8 +1,10 @@
 // How soon the edit control answers keys on a large document right after it
 // was filled, before anything else has happened: the jumps that once waited
-// for the whole document to be wrapped. Runs offscreen; the corpus size in MB
-// is the benchmark's argument.
+// for the whole document to be wrapped; and how long saving it takes, the
+// lines going from the control to the file one at a time. Runs offscreen; the
+// corpus size in MB is the benchmark's argument.
 #include "BenchCorpus.h"
+#include "codec/DocumentPipeline.h"
 
 #include "platform/TApplication.h"
 #include "platform/TScintillaEdit.h"
@@ -11,7 +13,9 @@
 #include <QKeyEvent>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -78,10 +82,30 @@ void BM_EndThenPageUps(benchmark::State& state) {
     }
 }
 
+// Saves the document as the editor does, in the code given as the second argument.
+void BM_Save(benchmark::State& state) {
+    const auto edit = FilledEdit(Corpus(state));
+    const auto code = static_cast<KanjiCode>(state.range(1));
+    const std::string path = "/tmp/zuv-bench-save.txt";
+    BryNewlineFilter newlineFilter;
+    BryKanjiFilter kanjiFilter;
+    const LineSource lines = [&](const LineSink& sink) { edit->ForEachLine(sink); };
+    for (auto _ : state) {
+        WriteLines(newlineFilter, kanjiFilter, path, lines, code, NewlineType::CR_LF,
+                   KanjiCode::UNKNOWN);
+    }
+    std::remove(path.c_str());
+}
+
 BENCHMARK(BM_CtrlEnd)->Arg(10)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageDown)->Arg(10)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Type)->Arg(10)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EndThenPageUps)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save)
+    ->Args({100, int(KanjiCode::SJIS)})
+    ->Args({100, int(KanjiCode::EUC)})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -49,6 +49,36 @@ BryNewlineFilter::LineTransform Transform(LineWriter& writer) {
     return [&writer](std::string_view line, AnsiString& out) { writer.Write(line, out); };
 }
 
+// Writes each line a source hands over, as read when it is kept and the code is the one
+// read, converted otherwise; a transform for the newline filter, made once.
+class SourceLineWriter {
+public:
+    SourceLineWriter(BryKanjiFilter& kanjiFilter, KanjiCode kanjiCode, KanjiCode keptCode,
+                     const GetaReport& report)
+        : writer(kanjiFilter, kanjiCode, none, report), asReadWins(kanjiCode == keptCode),
+          transform([this](std::string_view line, AnsiString& out) { Write(line, out); }) {}
+
+    // The next line is given with these bytes as read, or none.
+    void Next(const std::string_view* bytes) { asRead = bytes; }
+    const BryNewlineFilter::LineTransform& Transform() const { return transform; }
+
+    void Write(std::string_view line, AnsiString& out) {
+        const int index = next++;
+        if (asRead && asReadWins)
+            out.append(*asRead);
+        else
+            writer.WriteConverted(index, line, 0, out);
+    }
+
+private:
+    const LineOrigins none;
+    LineWriter writer;
+    const bool asReadWins;
+    const BryNewlineFilter::LineTransform transform;
+    const std::string_view* asRead = nullptr;
+    int next = 0;
+};
+
 } // namespace
 
 LoadedDocument ReadDocument(BryNewlineFilter& newlineFilter, BryKanjiFilter& kanjiFilter,
@@ -98,5 +128,37 @@ std::vector<GetaLine> CountGeta(BryKanjiFilter& kanjiFilter, const TStringList& 
         scratch.clear();
         writer.Write(line, scratch);
     }
+    return found;
+}
+
+void WriteLines(BryNewlineFilter& newlineFilter, BryKanjiFilter& kanjiFilter,
+                const AnsiString& path, const LineSource& source, KanjiCode kanjiCode,
+                NewlineType newlineType, KanjiCode keptCode, const GetaReport& report) {
+    newlineFilter.SetNewlineType(newlineType);
+    SourceLineWriter writer(kanjiFilter, kanjiCode, keptCode, report);
+    newlineFilter.OpenForWrite(path);
+    try {
+        source([&](std::string_view sjis, const std::string_view* asRead) {
+            writer.Next(asRead);
+            newlineFilter.WriteLine(sjis, writer.Transform());
+        });
+        newlineFilter.Close();
+    } catch (...) {
+        newlineFilter.Abandon(); // a partial replacement must never be put in place
+        throw;
+    }
+}
+
+std::vector<GetaLine> CountGeta(BryKanjiFilter& kanjiFilter, const LineSource& source,
+                                KanjiCode kanjiCode, KanjiCode keptCode) {
+    std::vector<GetaLine> found;
+    const GetaReport collect = [&found](const GetaLine& line) { found.push_back(line); };
+    SourceLineWriter writer(kanjiFilter, kanjiCode, keptCode, collect);
+    AnsiString scratch;
+    source([&](std::string_view sjis, const std::string_view* asRead) {
+        scratch.clear();
+        writer.Next(asRead);
+        writer.Write(sjis, scratch);
+    });
     return found;
 }

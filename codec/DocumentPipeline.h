@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 struct LoadedDocument {
@@ -43,3 +44,17 @@ void WriteDocumentTo(BryNewlineFilter& newlineFilter, BryKanjiFilter& kanjiFilte
 // The lines that WriteDocument would write with 〓, and how many in each, without writing.
 std::vector<GetaLine> CountGeta(BryKanjiFilter& kanjiFilter, const TStringList& lines,
                                 KanjiCode kanjiCode, const LineOrigins& origins = {});
+
+// Lines handed over one at a time: the Shift_JIS text and, for a kept line, the bytes it was
+// read with. A source hands all of its lines to the sink, in order.
+using LineSink = std::function<void(std::string_view sjis, const std::string_view* asRead)>;
+using LineSource = std::function<void(const LineSink&)>;
+
+// WriteDocument and CountGeta with the lines taken from source as they are written, so no
+// list of them is held; a line given with its bytes as read is written with them when
+// kanjiCode is keptCode.
+void WriteLines(BryNewlineFilter& newlineFilter, BryKanjiFilter& kanjiFilter,
+                const AnsiString& path, const LineSource& source, KanjiCode kanjiCode,
+                NewlineType newlineType, KanjiCode keptCode, const GetaReport& report = {});
+std::vector<GetaLine> CountGeta(BryKanjiFilter& kanjiFilter, const LineSource& source,
+                                KanjiCode kanjiCode, KanjiCode keptCode);

@@ -364,16 +364,18 @@ std::string_view TScintillaEdit::DocumentText() const {
 }
 
 // A line whose state survived the edits is unchanged when its text still is
-// what it was given as.
-AnsiString TScintillaEdit::LineBytes(int line, std::string_view text, KeptLines* kept) const {
+// what it was given as; asRead then points at the bytes it was read with, if kept.
+AnsiString TScintillaEdit::LineBytes(int line, std::string_view text,
+                                     const AnsiString*& asRead) const {
+    asRead = nullptr;
     if (!originals.empty()) {
         const long state = SendScintilla(SCI_GETLINESTATE, static_cast<unsigned long>(line));
         if (state > 0 && size_t(state) <= originals.size()) {
             const Original& original = originals[size_t(state - 1)];
             AnsiString cp932 = original.asRead ? toSjis(original.bytes) : original.bytes;
             if (cp932::Decode(cp932) == text) {
-                if (original.asRead && kept) {
-                    kept->push_back({line, original.bytes});
+                if (original.asRead) {
+                    asRead = &original.bytes;
                 }
                 return cp932;
             }
@@ -382,21 +384,33 @@ AnsiString TScintillaEdit::LineBytes(int line, std::string_view text, KeptLines*
     return cp932::Encode(text);
 }
 
-std::unique_ptr<TStringList> TScintillaEdit::GetLines(KeptLines* kept) const {
-    if (kept) {
-        kept->clear();
-    }
-    auto lines = std::make_unique<TStringList>();
+void TScintillaEdit::ForEachLine(const LineSink& visit) const {
     const std::string_view text = DocumentText();
-    lines->Reserve(int(SendScintilla(SCI_GETLINECOUNT)));
     size_t start = 0;
     for (int line = 0; start < text.size(); ++line) {
         const void* newline = std::memchr(text.data() + start, '\n', text.size() - start);
         const size_t end =
             newline ? size_t(static_cast<const char*>(newline) - text.data()) : text.size();
-        lines->Add(LineBytes(line, text.substr(start, end - start), kept));
+        const AnsiString* asRead = nullptr;
+        const AnsiString bytes = LineBytes(line, text.substr(start, end - start), asRead);
+        const std::string_view original = asRead ? std::string_view(*asRead) : std::string_view();
+        visit(bytes, asRead ? &original : nullptr);
         start = end + 1;
     }
+}
+
+std::unique_ptr<TStringList> TScintillaEdit::GetLines(KeptLines* kept) const {
+    if (kept) {
+        kept->clear();
+    }
+    auto lines = std::make_unique<TStringList>();
+    lines->Reserve(int(SendScintilla(SCI_GETLINECOUNT)));
+    ForEachLine([&](std::string_view text, const std::string_view* asRead) {
+        if (asRead && kept) {
+            kept->push_back({lines->Count(), AnsiString(*asRead)});
+        }
+        lines->Add(AnsiString(text));
+    });
     return lines;
 }
 

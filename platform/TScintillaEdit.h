@@ -48,6 +48,9 @@ public:
     // The document's lines; the empty place after a final line break is not a
     // line. kept, if given, receives the bytes as read of the unchanged kept lines.
     std::unique_ptr<TStringList> GetLines(KeptLines* kept = nullptr) const;
+    // The same lines handed over one at a time, asRead pointing at the bytes as read of
+    // an unchanged kept line: nothing holds them all.
+    void ForEachLine(const LineSink& visit) const;
 
     bool Modified() const;
     void SetModified(bool modified);
@@ -90,7 +93,7 @@ private:
     static QString Normalized(const QString& text);
     void StrikeRange(int position, int length);
     std::string_view DocumentText() const;
-    AnsiString LineBytes(int line, std::string_view text, KeptLines* kept) const;
+    AnsiString LineBytes(int line, std::string_view text, const AnsiString*& asRead) const;
 
     // What a line with state was given as.
     struct Original {

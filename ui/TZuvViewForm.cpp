@@ -285,6 +285,10 @@ std::unique_ptr<TStringList> TZuvViewForm::GetLines(KeptLines* kept) const {
     return ViewEdit->GetLines(kept);
 }
 
+void TZuvViewForm::ForEachLine(const TScintillaEdit::LineSink& visit) const {
+    ViewEdit->ForEachLine(visit);
+}
+
 void TZuvViewForm::SetLines(const TStringList& lines, KeptLines kept,
                             TScintillaEdit::KeptLineDecoder toSjis) {
     ViewEdit->SetLines(lines, std::move(kept), std::move(toSjis));

@@ -80,6 +80,7 @@ public:
     bool IsModified() const;
     void SetModified(bool modified);
     std::unique_ptr<TStringList> GetLines(KeptLines* kept = nullptr) const;
+    void ForEachLine(const TScintillaEdit::LineSink& visit) const;
     void SetLines(const TStringList& lines, KeptLines kept = {},
                   TScintillaEdit::KeptLineDecoder toSjis = {});
     void FillLines(std::size_t sizeHint, TScintillaEdit::KeptLineDecoder toSjis,

@@ -65,6 +65,10 @@ std::unique_ptr<TStringList> ZuvView::GetLines(LineOrigins* origins) const {
     return form->GetLines(&origins->kept);
 }
 
+void ZuvView::ForEachLine(const TScintillaEdit::LineSink& visit) const {
+    form->ForEachLine(visit);
+}
+
 void ZuvView::SetLines(const TStringList& lines, LineOrigins origins) {
     const KanjiCode code = origins.code;
     TScintillaEdit::KeptLineDecoder toSjis;

@@ -26,6 +26,10 @@ public:
     // origins, if given, receives the bytes as read of the unchanged lines that
     // SetLines was given as kept, and the code they are in.
     std::unique_ptr<TStringList> GetLines(LineOrigins* origins = nullptr) const;
+    // The same lines one at a time, with the bytes as read of unchanged kept lines, which
+    // are in KeptCode().
+    void ForEachLine(const TScintillaEdit::LineSink& visit) const;
+    KanjiCode KeptCode() const { return keptCode; }
     // The kept lines of origins are held while they stay unchanged.
     void SetLines(const TStringList& lines, LineOrigins origins = {});
     // The same with the lines handed over one at a time (see TScintillaEdit::FillLines);
