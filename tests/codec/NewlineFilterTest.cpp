@@ -106,9 +106,11 @@ TEST(IOException, CarriesCodeAndMessage) {
 }
 
 struct ReadCase {
+    const char* name;
     std::string bytes;
     std::vector<std::string> lines;
     NewlineType type; // the filter starts at CR, so CR here may also mean "unchanged"
+    friend void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Reading : public testing::TestWithParam<ReadCase> {};
@@ -130,28 +132,46 @@ std::string Repeat(char c, std::size_t n) {
 INSTANTIATE_TEST_SUITE_P(
     Bytes, Reading,
     testing::Values(
-        ReadCase{"", {}, NewlineType::CR}, ReadCase{"abc", {"abc"}, NewlineType::CR},
-        ReadCase{"abc\r\n", {"abc"}, NewlineType::CR_LF},
-        ReadCase{"a\nb\n", {"a", "b"}, NewlineType::LF},
-        ReadCase{"a\nb\r\n", {"a", "b"}, NewlineType::CR_LF},
-        ReadCase{"a\r\nb\n", {"a", "b"}, NewlineType::LF},
-        ReadCase{"a\r\nb", {"a", "b"}, NewlineType::CR_LF},
-        ReadCase{"a\rb", {"a", "b"}, NewlineType::CR}, ReadCase{"a\r", {"a"}, NewlineType::CR},
-        ReadCase{"\r\n\r\n", {"", ""}, NewlineType::CR_LF},
-        ReadCase{"a\n\rb", {"a", "", "b"}, NewlineType::CR}, ReadCase{"\n", {""}, NewlineType::LF},
+        ReadCase{"empty", "", {}, NewlineType::CR},
+        ReadCase{"no line end", "abc", {"abc"}, NewlineType::CR},
+        ReadCase{"one CR LF line", "abc\r\n", {"abc"}, NewlineType::CR_LF},
+        ReadCase{"LF lines", "a\nb\n", {"a", "b"}, NewlineType::LF},
+        ReadCase{"LF then CR LF", "a\nb\r\n", {"a", "b"}, NewlineType::CR_LF},
+        ReadCase{"CR LF then LF", "a\r\nb\n", {"a", "b"}, NewlineType::LF},
+        ReadCase{"CR LF then no end", "a\r\nb", {"a", "b"}, NewlineType::CR_LF},
+        ReadCase{"CR then no end", "a\rb", {"a", "b"}, NewlineType::CR},
+        ReadCase{"one CR line", "a\r", {"a"}, NewlineType::CR},
+        ReadCase{"two empty CR LF lines", "\r\n\r\n", {"", ""}, NewlineType::CR_LF},
+        ReadCase{"LF CR is two ends", "a\n\rb", {"a", "", "b"}, NewlineType::CR},
+        ReadCase{"one empty LF line", "\n", {""}, NewlineType::LF},
         // NUL and 0x1A are data
-        ReadCase{Hex("61 62 00 63 64 0A 65 66 0A"), {Hex("61 62 00 63 64"), "ef"}, NewlineType::LF},
-        ReadCase{Hex("1A 0A 00"), {Hex("1A"), Hex("00")}, NewlineType::LF},
+        ReadCase{"NUL inside a line",
+                 Hex("61 62 00 63 64 0A 65 66 0A"),
+                 {Hex("61 62 00 63 64"), "ef"},
+                 NewlineType::LF},
+        ReadCase{
+            "end of file mark and NUL", Hex("1A 0A 00"), {Hex("1A"), Hex("00")}, NewlineType::LF},
         // lines of any length are read whole
-        ReadCase{Repeat('x', 25000), {Repeat('x', 25000)}, NewlineType::CR},
-        ReadCase{Repeat('x', 9999) + "\r\nb", {Repeat('x', 9999), "b"}, NewlineType::CR_LF},
-        ReadCase{Repeat('y', 3 * Block + 5) + "\nz\n",
+        ReadCase{
+            "long line without end", Repeat('x', 25000), {Repeat('x', 25000)}, NewlineType::CR},
+        ReadCase{"long CR LF line",
+                 Repeat('x', 9999) + "\r\nb",
+                 {Repeat('x', 9999), "b"},
+                 NewlineType::CR_LF},
+        ReadCase{"line over three blocks",
+                 Repeat('y', 3 * Block + 5) + "\nz\n",
                  {Repeat('y', 3 * Block + 5), "z"},
                  NewlineType::LF},
         // a CR LF pair split across the first read block
-        ReadCase{
-            Repeat('w', Block - 1) + "\r\nv", {Repeat('w', Block - 1), "v"}, NewlineType::CR_LF},
-        ReadCase{Repeat('w', Block - 1) + "\rv", {Repeat('w', Block - 1), "v"}, NewlineType::CR}));
+        ReadCase{"CR LF across blocks",
+                 Repeat('w', Block - 1) + "\r\nv",
+                 {Repeat('w', Block - 1), "v"},
+                 NewlineType::CR_LF},
+        ReadCase{"CR at the end of a block",
+                 Repeat('w', Block - 1) + "\rv",
+                 {Repeat('w', Block - 1), "v"},
+                 NewlineType::CR}),
+    zuvtest::CaseName());
 
 TEST(Reading, ManyShortLinesAcrossBlocks) {
     TempDir dir;
