@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 using zuvtest::Hex;
 
@@ -31,6 +32,16 @@ TEST(KanjiCodeNames, CodeToNameAndBack) {
     EXPECT_EQ(BryKanjiFilter::NameToCode("EUC"), KanjiCode::EUC);
     for (const char* other : {"S JIS", " SJIS", "UNKNOWN", "", "EUC-JP"})
         EXPECT_EQ(BryKanjiFilter::NameToCode(other), KanjiCode::UNKNOWN) << other;
+}
+
+// The dialogs offer exactly what the table holds: every code once.
+TEST(KanjiCodeNames, TableHoldsEveryCodeOnce) {
+    std::set<KanjiCode> values;
+    for (const KanjiCodeName& entry : kKanjiCodeNames) {
+        values.insert(entry.value);
+        EXPECT_EQ(BryKanjiFilter::NameToCode(entry.name), entry.value) << entry.name;
+    }
+    EXPECT_EQ(values, (std::set{KanjiCode::SJIS, KanjiCode::JIS, KanjiCode::EUC}));
 }
 
 struct DetectCase {

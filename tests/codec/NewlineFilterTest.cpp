@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <set>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -78,6 +79,19 @@ TEST(NewlineTypeNames, TypeToNameAndBack) {
     EXPECT_EQ(BryNewlineFilter::NameToType("CR"), NewlineType::CR);
     for (const char* other : {"CRLF", "UNKNOWN", "", " LF"})
         EXPECT_EQ(BryNewlineFilter::NameToType(other), NewlineType::UNKNOWN) << other;
+}
+
+// The dialogs and zuvconv offer exactly what the table holds: every line end once.
+TEST(NewlineTypeNames, TableHoldsEveryLineEndOnce) {
+    std::set<NewlineType> values;
+    std::set<std::string> shortNames;
+    for (const NewlineTypeName& entry : kNewlineTypeNames) {
+        values.insert(entry.value);
+        shortNames.insert(entry.shortName);
+        EXPECT_EQ(BryNewlineFilter::NameToType(entry.name), entry.value) << entry.name;
+    }
+    EXPECT_EQ(values, (std::set{NewlineType::CR_LF, NewlineType::LF, NewlineType::CR}));
+    EXPECT_EQ(shortNames, (std::set<std::string>{"CRLF", "LF", "CR"}));
 }
 
 TEST(NewlineType, SetRefusesValuesAboveCr) {
