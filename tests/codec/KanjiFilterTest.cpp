@@ -2,6 +2,7 @@
 #include "tests/codec/ConvertOnce.h"
 #include "tests/codec/Hex.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/LineList.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +14,7 @@ using zuvtest::Hex;
 namespace {
 
 using zuvtest::Convert;
-
-TStringList ListOf(std::initializer_list<std::string> lines) {
-    TStringList list;
-    for (const std::string& line : lines)
-        list.Add(line);
-    return list;
-}
+using zuvtest::ListOf;
 
 TEST(KanjiCodeNames, CodeToNameAndBack) {
     EXPECT_EQ(BryKanjiFilter::CodeToName(KanjiCode::SJIS), "SJIS");

@@ -1,6 +1,7 @@
 #include "codec/BryNewlineFilter.h"
 #include "tests/codec/Hex.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/LineList.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 using zuvtest::Hex;
+using zuvtest::ListOf;
 using zuvtest::ReadBytes;
 using zuvtest::TempDir;
 using zuvtest::WriteBytes;
@@ -29,13 +31,6 @@ constexpr uid_t Nobody = 65534;
 
 std::vector<std::string> Lines(const TStringList& list) {
     return {list.begin(), list.end()};
-}
-
-TStringList ListOf(const std::vector<std::string>& lines) {
-    TStringList list;
-    for (const std::string& line : lines)
-        list.Add(line);
-    return list;
 }
 
 struct stat StatOf(const std::string& path) {
