@@ -43,12 +43,10 @@ std::optional<NewlineType> ParseNewline(const std::string& name) {
     const std::string upper = AnsiUpperCase(name);
     if (upper == "KEEP")
         return std::nullopt;
-    if (upper == "CRLF")
-        return NewlineType::CR_LF;
-    if (upper == "LF")
-        return NewlineType::LF;
-    if (upper == "CR")
-        return NewlineType::CR;
+    for (const NewlineTypeName& entry : kNewlineTypeNames) {
+        if (upper == entry.shortName)
+            return entry.value;
+    }
     throw UsageError{"unknown newline type '" + name + "'"};
 }
 

@@ -378,26 +378,19 @@ std::size_t ConvertPairs(const PairTable& table, const unsigned char* in, std::s
 } // namespace
 
 AnsiString BryKanjiFilter::CodeToName(KanjiCode code) {
-    switch (code) {
-    case KanjiCode::SJIS:
-        return "SJIS";
-    case KanjiCode::JIS:
-        return "JIS";
-    case KanjiCode::EUC:
-        return "EUC";
-    default:
-        return "UNKNOWN";
+    for (const KanjiCodeName& entry : kKanjiCodeNames) {
+        if (entry.value == code)
+            return entry.name;
     }
+    return "UNKNOWN";
 }
 
 KanjiCode BryKanjiFilter::NameToCode(const AnsiString& name) {
     const AnsiString upper = AnsiUpperCase(name);
-    if (upper == "SJIS")
-        return KanjiCode::SJIS;
-    if (upper == "JIS")
-        return KanjiCode::JIS;
-    if (upper == "EUC")
-        return KanjiCode::EUC;
+    for (const KanjiCodeName& entry : kKanjiCodeNames) {
+        if (upper == entry.name)
+            return entry.value;
+    }
     return KanjiCode::UNKNOWN;
 }
 

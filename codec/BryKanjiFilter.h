@@ -4,6 +4,7 @@
 #include "platform/AnsiString.h"
 #include "platform/TStringList.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,15 @@
 
 // Values above EUC can occur (they come from stored numbers); they count as UNKNOWN.
 enum class KanjiCode : std::uint8_t { UNKNOWN = 0, SJIS = 1, JIS = 2, EUC = 3 };
+
+// Each code a file can be in with its name as stored, listed and typed, in the order the
+// dialogs offer them.
+struct KanjiCodeName {
+    KanjiCode value;
+    const char* name;
+};
+inline constexpr std::array<KanjiCodeName, 3> kKanjiCodeNames{
+    {{KanjiCode::SJIS, "SJIS"}, {KanjiCode::JIS, "JIS"}, {KanjiCode::EUC, "EUC"}}};
 
 // What converting one line found.
 struct LineConversion {

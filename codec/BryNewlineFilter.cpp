@@ -40,26 +40,19 @@ BryNewlineFilter::~BryNewlineFilter() {
 }
 
 AnsiString BryNewlineFilter::TypeToName(NewlineType type) {
-    switch (type) {
-    case NewlineType::CR_LF:
-        return "CR LF";
-    case NewlineType::LF:
-        return "LF";
-    case NewlineType::CR:
-        return "CR";
-    default:
-        return "UNKNOWN";
+    for (const NewlineTypeName& entry : kNewlineTypeNames) {
+        if (entry.value == type)
+            return entry.name;
     }
+    return "UNKNOWN";
 }
 
 NewlineType BryNewlineFilter::NameToType(const AnsiString& name) {
     const AnsiString upper = AnsiUpperCase(name);
-    if (upper == "CR LF")
-        return NewlineType::CR_LF;
-    if (upper == "LF")
-        return NewlineType::LF;
-    if (upper == "CR")
-        return NewlineType::CR;
+    for (const NewlineTypeName& entry : kNewlineTypeNames) {
+        if (upper == entry.name)
+            return entry.value;
+    }
     return NewlineType::UNKNOWN;
 }
 

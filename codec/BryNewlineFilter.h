@@ -7,6 +7,7 @@
 #include "platform/SafeFileWriter.h"
 #include "platform/TStringList.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -16,6 +17,19 @@
 
 // Values above CR can occur (they come from stored numbers); SetNewlineType refuses them.
 enum class NewlineType : std::uint8_t { UNKNOWN = 0, CR_LF = 1, LF = 2, CR = 3 };
+
+// Each line end with its name as stored and listed, and its short name as on the buttons and
+// the command line, in the order the dialogs offer them.
+struct NewlineTypeName {
+    NewlineType value;
+    const char* name;
+    const char* shortName;
+};
+inline constexpr std::array<NewlineTypeName, 3> kNewlineTypeNames{{
+    {NewlineType::CR_LF, "CR LF", "CRLF"},
+    {NewlineType::CR, "CR", "CR"},
+    {NewlineType::LF, "LF", "LF"},
+}};
 
 class BryNewlineFilter {
 public:

@@ -1,24 +1,17 @@
 #include "platform/AnsiString.h"
 
-#include <algorithm>
+#include "platform/Ascii.h"
 
-namespace {
-char AsciiUpper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-} // namespace
+#include <algorithm>
 
 AnsiString AnsiUpperCase(const AnsiString& text) {
     AnsiString result(text);
-    std::transform(result.begin(), result.end(), result.begin(), AsciiUpper);
+    std::transform(result.begin(), result.end(), result.begin(), ascii::Upper);
     return result;
 }
 
 AnsiString AnsiLowerCase(const AnsiString& text) {
     AnsiString result(text);
-    std::transform(result.begin(), result.end(), result.begin(), AsciiLower);
+    std::transform(result.begin(), result.end(), result.begin(), ascii::Lower);
     return result;
 }

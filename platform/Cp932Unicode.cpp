@@ -1,5 +1,7 @@
 #include "platform/Cp932Unicode.h"
 
+#include "platform/Utf8.h"
+
 #include <iconv.h>
 
 #include <array>
@@ -208,81 +210,6 @@ const Tables& GetTables() {
     return *tables;
 }
 
-void AppendUtf8(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out.push_back(char(c));
-    } else if (c < 0x800) {
-        out.push_back(char(0xC0 | (c >> 6)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(char(0xE0 | (c >> 12)));
-        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(char(0xF0 | (c >> 18)));
-        out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    }
-}
-
-constexpr char32_t kInvalidUtf8 = 0xFFFFFFFF;
-
-// The character starting at text[i]; advances i. kInvalidUtf8 (one byte
-// consumed) for a malformed sequence.
-char32_t NextCharacter(std::string_view text, size_t& i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    int length = 0;
-    char32_t c = 0;
-    if (lead < 0x80) {
-        ++i;
-        return lead;
-    }
-    if ((lead & 0xF0) == 0xE0 && i + 2 < text.size()) {
-        // The common case of Japanese text, checked in one go.
-        const auto b1 = static_cast<unsigned char>(text[i + 1]);
-        const auto b2 = static_cast<unsigned char>(text[i + 2]);
-        c = char32_t(lead & 0x0F) << 12 | char32_t(b1 & 0x3F) << 6 | char32_t(b2 & 0x3F);
-        if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80 && c >= 0x800 &&
-            (c < 0xD800 || c > 0xDFFF)) {
-            i += 3;
-            return c;
-        }
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        c = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        c = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        c = lead & 0x07;
-    } else {
-        ++i;
-        return kInvalidUtf8;
-    }
-    if (i + size_t(length) > text.size()) {
-        ++i;
-        return kInvalidUtf8;
-    }
-    for (int k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + size_t(k)]);
-        if ((next & 0xC0) != 0x80) {
-            ++i;
-            return kInvalidUtf8;
-        }
-        c = c << 6 | (next & 0x3F);
-    }
-    static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < kMinimum[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-        ++i;
-        return kInvalidUtf8;
-    }
-    i += size_t(length);
-    return c;
-}
-
 char32_t SavedForm(const Tables& t, char32_t c) {
     return c < t.savedForm.size() ? t.savedForm[c] : kReplacement;
 }
@@ -335,7 +262,7 @@ AnsiString Encode(std::string_view utf8) {
             ++i;
             continue;
         }
-        const char32_t c = NextCharacter(utf8, i);
+        const char32_t c = utf8::Next(utf8, i);
         const std::uint16_t code = c < t.code.size() ? t.code[c] : kNoCode;
         if (code == kNoCode) {
             *o++ = char(kReplacement);
@@ -355,8 +282,8 @@ bool NormalizeInsertion(std::string_view utf8, std::string& out) {
     std::string normalized;
     bool changed = false;
     for (size_t i = 0; i < utf8.size();) {
-        const char32_t c = NextCharacter(utf8, i);
-        char32_t saved = c == kInvalidUtf8 ? kReplacement : SavedForm(t, c);
+        const char32_t c = utf8::Next(utf8, i);
+        char32_t saved = c == utf8::kInvalid ? kReplacement : SavedForm(t, c);
         if (c == U'\r') {
             saved = U'\n';
             if (i < utf8.size() && utf8[i] == '\n') {
@@ -366,7 +293,7 @@ bool NormalizeInsertion(std::string_view utf8, std::string& out) {
             saved = U'\n';
         }
         changed = changed || saved != c;
-        AppendUtf8(saved, normalized);
+        utf8::Append(saved, normalized);
     }
     if (changed) {
         out = std::move(normalized);
@@ -376,7 +303,7 @@ bool NormalizeInsertion(std::string_view utf8, std::string& out) {
 
 std::string RawByteCharacter(unsigned char byte) {
     std::string out;
-    AppendUtf8(kRawByteBase + byte, out);
+    utf8::Append(kRawByteBase + byte, out);
     return out;
 }
 

@@ -1,5 +1,8 @@
 #include "platform/RegistryHive.h"
 
+#include "platform/Ascii.h"
+#include "platform/Utf8.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -8,61 +11,6 @@ namespace {
 constexpr std::string_view kHeader = "REGEDIT4";
 constexpr std::string_view kRootName = "HKEY_CURRENT_USER";
 constexpr std::size_t kMaxKeyNameLength = 255;
-constexpr char kHexDigits[] = "0123456789abcdef";
-
-char AsciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool IsContinuationByte(unsigned char c) {
-    return (c & 0xC0) == 0x80;
-}
-
-// Length of the well-formed UTF-8 character at text[at], or 0 when there is none.
-std::size_t Utf8CharLength(std::string_view text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80)
-        return 1;
-    std::size_t length = 0;
-    unsigned char secondMin = 0x80;
-    unsigned char secondMax = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        secondMin = lead == 0xE0 ? 0xA0 : 0x80; // no overlong forms
-        secondMax = lead == 0xED ? 0x9F : 0xBF; // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        secondMin = lead == 0xF0 ? 0x90 : 0x80;
-        secondMax = lead == 0xF4 ? 0x8F : 0xBF; // nothing above U+10FFFF
-    } else {
-        return 0;
-    }
-    if (text.size() - at < length || byte(1) < secondMin || byte(1) > secondMax)
-        return 0;
-    for (std::size_t i = 2; i < length; ++i) {
-        if (!IsContinuationByte(byte(i)))
-            return 0;
-    }
-    return length;
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    const char lower = AsciiLower(c);
-    if (lower >= 'a' && lower <= 'f')
-        return lower - 'a' + 10;
-    return -1;
-}
-
-void AppendHexByte(std::string& out, unsigned char byte) {
-    out += kHexDigits[byte >> 4];
-    out += kHexDigits[byte & 0x0F];
-}
-
 const AnsiString& NameOf(const RegistryKey& key) {
     return key.Name();
 }
@@ -213,7 +161,7 @@ private:
         const char* end = text.data() + std::min<std::size_t>(text.size(), 8);
         const auto [stop, error] = std::from_chars(text.data(), end, value, 16);
         if (error != std::errc() || stop == text.data() ||
-            (stop < text.data() + text.size() && HexValue(*stop) >= 0))
+            (stop < text.data() + text.size() && ascii::HexValue(*stop) >= 0))
             Fail(std::string("invalid ") + what);
         text.remove_prefix(static_cast<std::size_t>(stop - text.data()));
         return value;
@@ -223,9 +171,9 @@ private:
     std::string ParseHexList(std::string_view text) {
         std::string data;
         while (!text.empty()) {
-            if (text.size() < 2 || HexValue(text[0]) < 0 || HexValue(text[1]) < 0)
+            if (text.size() < 2 || ascii::HexValue(text[0]) < 0 || ascii::HexValue(text[1]) < 0)
                 Fail("invalid hex byte");
-            data += static_cast<char>(HexValue(text[0]) * 16 + HexValue(text[1]));
+            data += static_cast<char>(ascii::HexValue(text[0]) * 16 + ascii::HexValue(text[1]));
             text.remove_prefix(2);
             if (text.empty())
                 break;
@@ -277,10 +225,11 @@ private:
         case 'r':
             return '\r';
         case 'x':
-            if (at + 2 < text.size() && HexValue(text[at + 1]) >= 0 &&
-                HexValue(text[at + 2]) >= 0) {
+            if (at + 2 < text.size() && ascii::HexValue(text[at + 1]) >= 0 &&
+                ascii::HexValue(text[at + 2]) >= 0) {
                 at += 2;
-                return static_cast<char>(HexValue(text[at - 1]) * 16 + HexValue(text[at]));
+                return static_cast<char>(ascii::HexValue(text[at - 1]) * 16 +
+                                         ascii::HexValue(text[at]));
             }
             break;
         default:
@@ -300,7 +249,7 @@ void AppendQuoted(std::string& out, std::string_view text) {
     out += '"';
     for (std::size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        const std::size_t length = Utf8CharLength(text, i);
+        const std::size_t length = utf8::CharLength(text, i);
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
@@ -310,7 +259,7 @@ void AppendQuoted(std::string& out, std::string_view text) {
             out += "\\r";
         } else if (length == 0 || c < 0x20 || c == 0x7F) {
             out += "\\x";
-            AppendHexByte(out, c);
+            ascii::AppendHexByte(out, c, ascii::HexLetters::kLower);
         } else {
             out += text.substr(i, length);
             i += length;
@@ -325,7 +274,7 @@ void AppendHexList(std::string& out, std::string_view data) {
     for (std::size_t i = 0; i < data.size(); ++i) {
         if (i > 0)
             out += ',';
-        AppendHexByte(out, static_cast<unsigned char>(data[i]));
+        ascii::AppendHexByte(out, static_cast<unsigned char>(data[i]), ascii::HexLetters::kLower);
     }
 }
 
@@ -338,7 +287,8 @@ void AppendData(std::string& out, const RegistryValue& value) {
         const std::uint32_t number = DwordValue(value.data);
         out += "dword:";
         for (int shift = 24; shift >= 0; shift -= 8)
-            AppendHexByte(out, static_cast<unsigned char>((number >> shift) & 0xFF));
+            ascii::AppendHexByte(out, static_cast<unsigned char>((number >> shift) & 0xFF),
+                                 ascii::HexLetters::kLower);
         return;
     }
     if (value.type == REG_BINARY) {
@@ -384,7 +334,7 @@ std::uint32_t DwordValue(std::string_view data) {
 
 bool SameRegistryName(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+                      [](char x, char y) { return ascii::Lower(x) == ascii::Lower(y); });
 }
 
 bool IsValidKeyName(std::string_view keyName) {
@@ -392,7 +342,7 @@ bool IsValidKeyName(std::string_view keyName) {
         return false;
     for (std::size_t i = 0; i < keyName.size();) {
         const unsigned char c = static_cast<unsigned char>(keyName[i]);
-        const std::size_t length = Utf8CharLength(keyName, i);
+        const std::size_t length = utf8::CharLength(keyName, i);
         if (length == 0 || c < 0x20 || c == 0x7F || c == '\\')
             return false;
         i += length;

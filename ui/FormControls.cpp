@@ -78,60 +78,44 @@ QRadioButton* AddRadioButton(QWidget* parent, const QString& caption, int left, 
     return button;
 }
 
-void CheckKanjiCode(const KanjiCodeButtons& buttons, KanjiCode code) {
-    switch (code) {
-    case KanjiCode::SJIS:
-        buttons.sjis->setChecked(true);
-        break;
-    case KanjiCode::JIS:
-        buttons.jis->setChecked(true);
-        break;
-    case KanjiCode::EUC:
-        buttons.euc->setChecked(true);
-        break;
-    default:
-        break;
+namespace {
+
+// buttons[i] stands for names[i].value.
+template <typename Names, typename Value>
+void CheckButtonOf(const std::array<QRadioButton*, std::tuple_size_v<Names>>& buttons,
+                   const Names& names, Value value) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i].value == value) {
+            buttons[i]->setChecked(true);
+        }
     }
+}
+
+template <typename Names>
+auto CheckedValue(const std::array<QRadioButton*, std::tuple_size_v<Names>>& buttons,
+                  const Names& names) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (buttons[i]->isChecked()) {
+            return names[i].value;
+        }
+    }
+    return decltype(names[0].value)::UNKNOWN;
+}
+
+} // namespace
+
+void CheckKanjiCode(const KanjiCodeButtons& buttons, KanjiCode code) {
+    CheckButtonOf(buttons, kKanjiCodeNames, code);
 }
 
 void CheckNewlineType(const NewlineTypeButtons& buttons, NewlineType type) {
-    switch (type) {
-    case NewlineType::CR_LF:
-        buttons.crlf->setChecked(true);
-        break;
-    case NewlineType::LF:
-        buttons.lf->setChecked(true);
-        break;
-    case NewlineType::CR:
-        buttons.cr->setChecked(true);
-        break;
-    default:
-        break;
-    }
+    CheckButtonOf(buttons, kNewlineTypeNames, type);
 }
 
 KanjiCode CheckedKanjiCode(const KanjiCodeButtons& buttons) {
-    if (buttons.sjis->isChecked()) {
-        return KanjiCode::SJIS;
-    }
-    if (buttons.jis->isChecked()) {
-        return KanjiCode::JIS;
-    }
-    if (buttons.euc->isChecked()) {
-        return KanjiCode::EUC;
-    }
-    return KanjiCode::UNKNOWN;
+    return CheckedValue(buttons, kKanjiCodeNames);
 }
 
 NewlineType CheckedNewlineType(const NewlineTypeButtons& buttons) {
-    if (buttons.crlf->isChecked()) {
-        return NewlineType::CR_LF;
-    }
-    if (buttons.cr->isChecked()) {
-        return NewlineType::CR;
-    }
-    if (buttons.lf->isChecked()) {
-        return NewlineType::LF;
-    }
-    return NewlineType::UNKNOWN;
+    return CheckedValue(buttons, kNewlineTypeNames);
 }

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <array>
+
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -34,17 +36,9 @@ QFrame* AddPanel(QWidget* parent, int left, int top, int width, int height);
 QRadioButton* AddRadioButton(QWidget* parent, const QString& caption, int left, int top, int width,
                              int height);
 
-// The three buttons of a kanji code panel and of a newline panel.
-struct KanjiCodeButtons {
-    QRadioButton* sjis;
-    QRadioButton* jis;
-    QRadioButton* euc;
-};
-struct NewlineTypeButtons {
-    QRadioButton* crlf;
-    QRadioButton* cr;
-    QRadioButton* lf;
-};
+// The buttons of a kanji code panel and of a newline panel, in the order of the name tables.
+using KanjiCodeButtons = std::array<QRadioButton*, kKanjiCodeNames.size()>;
+using NewlineTypeButtons = std::array<QRadioButton*, kNewlineTypeNames.size()>;
 
 // Checks the button of a code from 1 to 3; any other value changes nothing.
 void CheckKanjiCode(const KanjiCodeButtons& buttons, KanjiCode code);

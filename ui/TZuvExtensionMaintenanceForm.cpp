@@ -17,23 +17,14 @@ namespace {
 
 enum Column { ExtensionColumn = 0, KanjiCodeColumn = 1, NewlineTypeColumn = 2 };
 
-// The code whose name the text is, byte for byte; UNKNOWN for any other text.
-KanjiCode KanjiCodeNamed(const AnsiString& name) {
-    for (KanjiCode code : {KanjiCode::SJIS, KanjiCode::JIS, KanjiCode::EUC}) {
-        if (BryKanjiFilter::CodeToName(code) == name) {
-            return code;
+// The value whose name the text is, byte for byte; UNKNOWN for any other text.
+template <typename Names> auto ValueNamed(const Names& names, const AnsiString& name) {
+    for (const auto& entry : names) {
+        if (entry.name == name) {
+            return entry.value;
         }
     }
-    return KanjiCode::UNKNOWN;
-}
-
-NewlineType NewlineTypeNamed(const AnsiString& name) {
-    for (NewlineType type : {NewlineType::CR_LF, NewlineType::CR, NewlineType::LF}) {
-        if (BryNewlineFilter::TypeToName(type) == name) {
-            return type;
-        }
-    }
-    return NewlineType::UNKNOWN;
+    return decltype(names[0].value)::UNKNOWN;
 }
 
 AnsiString CellText(const QTreeWidgetItem* row, Column column) {
@@ -152,13 +143,13 @@ void TZuvExtensionMaintenanceForm::ShowSelectedItem() {
     }
     const QTreeWidgetItem* row = selected.first();
     ExtensionEdit->setText(row->text(ExtensionColumn));
-    const KanjiCode code = KanjiCodeNamed(CellText(row, KanjiCodeColumn));
+    const KanjiCode code = ValueNamed(kKanjiCodeNames, CellText(row, KanjiCodeColumn));
     if (code == KanjiCode::UNKNOWN) {
         return;
     }
     CheckKanjiCode({ExtensionSJISButton, ExtensionJISButton, ExtensionEUCButton}, code);
     CheckNewlineType({ExtensionCRLFButton, ExtensionCRButton, ExtensionLFButton},
-                     NewlineTypeNamed(CellText(row, NewlineTypeColumn)));
+                     ValueNamed(kNewlineTypeNames, CellText(row, NewlineTypeColumn)));
 }
 
 void TZuvExtensionMaintenanceForm::ExtensionListViewClick() {

@@ -1,5 +1,7 @@
 #include "ui/TZuvViewForm.h"
 
+#include "platform/Ascii.h"
+#include "platform/Utf8.h"
 #include "ui/ZuvView.h"
 
 #include <QClipboard>
@@ -23,35 +25,6 @@ constexpr std::array<PanelLayout, 3> kPanelLayouts{{
     {50, Qt::AlignLeft | Qt::AlignVCenter}, // never written
 }};
 
-// Length of the valid UTF-8 sequence at text[i], or 0 when none starts there.
-std::size_t Utf8SequenceLength(const AnsiString& text, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80)
-        return 1;
-    std::size_t length = 0;
-    char32_t minimum = 0;
-    char32_t value = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, minimum = 0x80, value = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, minimum = 0x800, value = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, minimum = 0x10000, value = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size())
-        return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80)
-            return 0;
-        value = value << 6 | (byte(i + k) & 0x3F);
-    }
-    const bool surrogate = value >= 0xD800 && value <= 0xDFFF;
-    return value < minimum || value > 0x10FFFF || surrogate ? 0 : length;
-}
-
 QAction* AddItem(QMenu* menu, const char* caption) {
     return menu->addAction(QString::fromUtf8(caption));
 }
@@ -59,11 +32,10 @@ QAction* AddItem(QMenu* menu, const char* caption) {
 } // namespace
 
 AnsiString DisplayFileName(const AnsiString& fileName) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     AnsiString shown;
     shown.reserve(fileName.size());
     for (std::size_t i = 0; i < fileName.size();) {
-        const std::size_t length = Utf8SequenceLength(fileName, i);
+        const std::size_t length = utf8::CharLength(fileName, i);
         if (length > 0) {
             shown.append(fileName, i, length);
             i += length;
@@ -71,8 +43,7 @@ AnsiString DisplayFileName(const AnsiString& fileName) {
         }
         const auto invalid = static_cast<unsigned char>(fileName[i++]);
         shown += "\\x";
-        shown += kHex[invalid >> 4];
-        shown += kHex[invalid & 0x0F];
+        ascii::AppendHexByte(shown, invalid, ascii::HexLetters::kUpper);
     }
     return shown;
 }

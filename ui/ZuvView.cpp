@@ -1,6 +1,7 @@
 #include "ui/ZuvView.h"
 
 #include "app/ZuvEditor.h"
+#include "platform/Utf8.h"
 #include "registry/BryRegistry.h"
 
 #include <memory>
@@ -13,16 +14,6 @@ namespace {
 constexpr char kViewKey[] = "Software\\BryApp\\ZuvEditorChan\\View";
 constexpr char kFontKey[] = "Software\\BryApp\\ZuvEditorChan\\View\\Font";
 constexpr std::size_t kFaceNameBytes = 31;
-
-// The first bytes of a UTF-8 name, at most limit, never splitting a character.
-AnsiString CutAtCharacter(const AnsiString& name, std::size_t limit) {
-    if (name.size() <= limit)
-        return name;
-    std::size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
-        --cut;
-    return name.substr(0, cut);
-}
 
 // Kept JIS lines start in ASCII mode, so each converts on its own; one filter serves them all.
 TScintillaEdit::KeptLineDecoder KeptLineDecoderFor(KanjiCode code) {
@@ -119,7 +110,8 @@ void ZuvView::LoadWindowSettings() {
             changeFont([size](TFont& font) { font.Size = size; });
             const auto color = static_cast<TColor>(registry.ReadInteger("Color"));
             changeFont([color](TFont& font) { font.Color = color; });
-            const AnsiString name = CutAtCharacter(registry.ReadString("Name"), kFaceNameBytes);
+            const AnsiString name =
+                AnsiString(utf8::CutAtCharacter(registry.ReadString("Name"), kFaceNameBytes));
             if (!name.empty())
                 changeFont([&name](TFont& font) { font.Name = name; });
             registry.CloseKey();

@@ -5,6 +5,7 @@
 #include "app/ZuvEditor.h"
 #include "platform/TRegistry.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/LineList.h"
 #include "tests/support/TempDir.h"
 #include "ui/ZuvView.h"
 
@@ -358,7 +359,7 @@ protected:
     std::string Path(const std::string& name) const { return name.empty() ? "" : dir.File(name); }
     std::unique_ptr<ZuvEditor> Start(bool named) {
         const std::string doc = Path("doc.txt");
-        return std::make_unique<ZuvEditor>(named ? zuvtest::Lines({doc.c_str()}) : TStringList());
+        return std::make_unique<ZuvEditor>(named ? zuvtest::ListOf({doc.c_str()}) : TStringList());
     }
     static TZuvViewForm& Form(const ZuvEditor& editor) { return *editor.View()->Form(); }
 
@@ -443,7 +444,7 @@ TEST_P(CommandFlowTest, FollowsItsFlow) {
     EXPECT_EQ(Form(*editor).StatusText(0), BryKanjiFilter::CodeToName(after.kanjiCode));
     EXPECT_EQ(Form(*editor).StatusText(1), BryNewlineFilter::TypeToName(after.newlineType));
     // The text is the file opened, or else what it was.
-    const TStringList opened = zuvtest::Lines({zuvtest::kAsciiLine, zuvtest::kSjisLine});
+    const TStringList opened = zuvtest::ListOf({zuvtest::kAsciiLine, zuvtest::kSjisLine});
     EXPECT_EQ(*editor->View()->GetLines(),
               editor->FileName() == Path("other.txt") ? opened : before);
 }
@@ -542,24 +543,24 @@ TEST_F(CommandTest, EditingCommandsActOnTheEditControl) {
     TZuvViewForm& form = Form(*editor);
     ZuvView& view = *editor->View();
     const auto text = [&] { return *view.GetLines(); };
-    view.SetLines(zuvtest::Lines({"hello world"}));
+    view.SetLines(zuvtest::ListOf({"hello world"}));
     form.MainMenu_Edit_SelectAll->trigger();
     EXPECT_EQ(form.ViewEdit->SelLength(), 12); // the line break included
     form.MainMenu_Edit_Copy->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("hello world\n"));
     form.ViewEdit->setSelection(0, 0, 0, 6);
     form.MainMenu_Edit_Cut->trigger();
-    EXPECT_EQ(text(), zuvtest::Lines({"world"}));
+    EXPECT_EQ(text(), zuvtest::ListOf({"world"}));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("hello "));
     EXPECT_TRUE(view.IsModified());
     form.ViewEdit->setSelection(0, 5, 0, 5);
     form.MainMenu_Edit_Paste->trigger();
-    EXPECT_EQ(text(), zuvtest::Lines({"worldhello "}));
+    EXPECT_EQ(text(), zuvtest::ListOf({"worldhello "}));
     form.MainMenu_Edit_Undo->trigger();
-    EXPECT_EQ(text(), zuvtest::Lines({"world"}));
+    EXPECT_EQ(text(), zuvtest::ListOf({"world"}));
     form.ViewEdit->setSelection(0, 1, 0, 3);
     form.MainMenu_Edit_Delete->trigger();
-    EXPECT_EQ(text(), zuvtest::Lines({"wld"}));
+    EXPECT_EQ(text(), zuvtest::ListOf({"wld"}));
 }
 
 TEST_F(CommandTest, MenuBarHasItsCaptionsAndHidesTheFindMenu) {

@@ -6,6 +6,7 @@
 #include "GuiTestSupport.h"
 #include "app/ZuvEditor.h"
 #include "platform/TRegistry.h"
+#include "tests/support/LineList.h"
 #include "tests/support/TempDir.h"
 #include "tests/ui/Captions.h"
 #include "ui/ZuvView.h"
@@ -22,6 +23,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -374,7 +376,7 @@ TEST_F(FontDialogTest, EscapeAndEnterFromEveryControlLeaveTheDialogWhole) {
 TEST_F(FontDialogTest, ContextMenuOfTheEditControlIsTheEditMenu) {
     const auto editor = Start();
     TZuvViewForm& form = Form(*editor);
-    editor->View()->SetLines(zuvtest::Lines({"hello world"}));
+    editor->View()->SetLines(zuvtest::ListOf({"hello world"}));
     for (const bool clip : {false, true}) {
         for (const bool selected : {false, true}) {
             QGuiApplication::clipboard()->clear();

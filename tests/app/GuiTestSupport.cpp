@@ -1,19 +1,11 @@
 #include "GuiTestSupport.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QRadioButton>
 
 namespace zuvtest {
-
-TStringList Lines(std::initializer_list<const char*> lines) {
-    TStringList list;
-    for (const char* line : lines)
-        list.Add(line);
-    return list;
-}
 
 std::string DialogText(const QWidget* dialog) {
     std::string text;
@@ -66,13 +58,7 @@ void CheckRadio(QWidget* dialog, const std::string& caption) {
 } // namespace
 
 DialogScript::DialogScript() {
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [this] { Poll(); });
-    timer.start();
-}
-
-DialogScript::~DialogScript() {
-    timer.stop();
+    driver.Otherwise([this](QWidget* dialog) { Answer(dialog); });
 }
 
 DialogScript& DialogScript::Then(Step step) {
@@ -125,10 +111,7 @@ DialogScript& DialogScript::Codes(const std::string& kanji, const std::string& n
     });
 }
 
-void DialogScript::Poll() {
-    QWidget* dialog = QApplication::activeModalWidget();
-    if (!dialog || !dialog->isVisible())
-        return;
+void DialogScript::Answer(QWidget* dialog) {
     if (next == steps.size()) {
         unexpected.push_back(DialogText(dialog));
         dialog->close();

@@ -2,9 +2,8 @@
 // dialogs of a command as they open, in order, from a timer.
 #pragma once
 
-#include "platform/TStringList.h"
+#include "tests/support/ModalDriver.h"
 
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -12,8 +11,6 @@
 #include <vector>
 
 namespace zuvtest {
-
-TStringList Lines(std::initializer_list<const char*> lines);
 
 // All label texts of a dialog, joined by "|", as the user reads them.
 std::string DialogText(const QWidget* dialog);
@@ -26,7 +23,6 @@ public:
     using Step = std::function<void(QWidget* dialog, std::string& record)>;
 
     DialogScript();
-    ~DialogScript();
     DialogScript(const DialogScript&) = delete;
     DialogScript& operator=(const DialogScript&) = delete;
 
@@ -49,9 +45,9 @@ public:
     bool AllStepsRun() const { return next == steps.size(); }
 
 private:
-    void Poll();
+    void Answer(QWidget* dialog);
 
-    QTimer timer;
+    ModalDriver driver;
     std::vector<Step> steps;
     std::size_t next = 0;
     std::vector<std::string> records;

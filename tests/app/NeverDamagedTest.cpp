@@ -4,6 +4,7 @@
 #include "app/ZuvEditor.h"
 #include "platform/TRegistry.h"
 #include "tests/codec/Hex.h"
+#include "tests/support/LineList.h"
 #include "tests/support/TempDir.h"
 #include "ui/ZuvView.h"
 
@@ -31,7 +32,7 @@ protected:
     std::unique_ptr<ZuvEditor> Open(const std::string& bytes) {
         zuvtest::WriteBytes(dir.File("doc.txt"), bytes);
         const std::string path = dir.File("doc.txt");
-        return std::make_unique<ZuvEditor>(zuvtest::Lines({path.c_str()}));
+        return std::make_unique<ZuvEditor>(zuvtest::ListOf({path.c_str()}));
     }
     static TZuvViewForm& Form(const ZuvEditor& editor) { return *editor.View()->Form(); }
     // Types text at the start of a line, as the user would.

@@ -5,6 +5,7 @@
 #include "app/ZuvEditor.h"
 #include "platform/SystemCalls.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/LineList.h"
 #include "tests/support/TempDir.h"
 #include "ui/ZuvView.h"
 
@@ -37,7 +38,7 @@ class EditorOutOfMemoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         zuvtest::WriteBytes(path, DocumentBytes(KanjiCode::EUC, NewlineType::CR));
-        editor = std::make_unique<ZuvEditor>(zuvtest::Lines({path.c_str()}));
+        editor = std::make_unique<ZuvEditor>(zuvtest::ListOf({path.c_str()}));
         before = *editor->View()->GetLines();
         ASSERT_GT(before.Count(), 0);
     }

@@ -3,6 +3,7 @@
 #include "Fixtures.h"
 #include "GuiTestSupport.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/LineList.h"
 #include "tests/support/TempDir.h"
 #include "ui/ZuvView.h"
 
@@ -23,7 +24,7 @@ constexpr char kTitlePrefix[] = "Z.U.V.Editorちゃん  ";
 class EditorTest : public ::testing::Test {
 protected:
     std::unique_ptr<ZuvEditor> Start(std::initializer_list<const char*> arguments = {}) {
-        return std::make_unique<ZuvEditor>(zuvtest::Lines(arguments));
+        return std::make_unique<ZuvEditor>(zuvtest::ListOf({arguments.begin(), arguments.end()}));
     }
     static TZuvViewForm& Form(const ZuvEditor& editor) { return *editor.View()->Form(); }
     static TStringList Text(const ZuvEditor& editor) { return *editor.View()->GetLines(); }
@@ -64,7 +65,7 @@ TEST_F(EditorTest, OnlyTheFirstArgumentIsOpened) {
     zuvtest::WriteBytes(second, "second\n");
     const auto editor = Start({first.c_str(), second.c_str()});
     EXPECT_EQ(editor->FileName(), first);
-    EXPECT_EQ(Text(*editor), zuvtest::Lines({"first"}));
+    EXPECT_EQ(Text(*editor), zuvtest::ListOf({"first"}));
 }
 
 struct CodeCase {
@@ -101,7 +102,7 @@ TEST_P(EditorCodeTest, StartsWithFileInItsDetectedCodes) {
     EXPECT_EQ(Form(*editor).StatusText(1), c.typeName);
     EXPECT_EQ(editor->GetKanjiCode(), c.code);
     EXPECT_EQ(editor->GetNewlineType(), c.type);
-    EXPECT_EQ(Text(*editor), zuvtest::Lines({kAsciiLine, kSjisLine}));
+    EXPECT_EQ(Text(*editor), zuvtest::ListOf({kAsciiLine, kSjisLine}));
     EXPECT_FALSE(editor->View()->IsModified());
 }
 
@@ -149,10 +150,10 @@ TEST_F(EditorTest, LoadFileWithStatedCodeIgnoresTheContent) {
     zuvtest::WriteBytes(path, DocumentBytes(KanjiCode::EUC, NewlineType::LF));
     const auto editor = Start();
     ASSERT_TRUE(editor->LoadFile(path, KanjiCode::SJIS));
-    EXPECT_EQ(Text(*editor), zuvtest::Lines({kAsciiLine, zuvtest::kEucLine}));
+    EXPECT_EQ(Text(*editor), zuvtest::ListOf({kAsciiLine, zuvtest::kEucLine}));
     EXPECT_EQ(editor->GetKanjiCode(), KanjiCode::SJIS);
     ASSERT_TRUE(editor->LoadFile(path, KanjiCode::EUC));
-    EXPECT_EQ(Text(*editor), zuvtest::Lines({kAsciiLine, kSjisLine}));
+    EXPECT_EQ(Text(*editor), zuvtest::ListOf({kAsciiLine, kSjisLine}));
     EXPECT_EQ(editor->GetKanjiCode(), KanjiCode::EUC);
 }
 
@@ -166,7 +167,7 @@ TEST_F(EditorTest, UndecidedFilesReadAsSjisAndKeepThePreviousNewlineWithoutLineE
     const auto editor = Start({ascii.c_str()});
     EXPECT_EQ(editor->GetKanjiCode(), KanjiCode::SJIS);
     EXPECT_EQ(editor->GetNewlineType(), NewlineType::CR_LF);
-    EXPECT_EQ(Text(*editor), zuvtest::Lines({"no line end"}));
+    EXPECT_EQ(Text(*editor), zuvtest::ListOf({"no line end"}));
     ASSERT_TRUE(editor->LoadFile(lf, KanjiCode::UNKNOWN));
     ASSERT_TRUE(editor->LoadFile(empty, KanjiCode::UNKNOWN));
     EXPECT_EQ(editor->GetKanjiCode(), KanjiCode::SJIS);
@@ -195,7 +196,7 @@ TEST_F(EditorTest, ReadFailureLeavesTheOpenDocumentUntouched) {
 
 TEST_F(EditorTest, WriteFailureReturnsFalseAndKeepsTheTarget) {
     const auto editor = Start();
-    editor->View()->SetLines(zuvtest::Lines({"text"}));
+    editor->View()->SetLines(zuvtest::ListOf({"text"}));
     EXPECT_FALSE(
         editor->SaveFile(dir.File("no/such/folder.txt"), KanjiCode::SJIS, NewlineType::LF));
     EXPECT_FALSE(editor->SaveFile(dir.Path().string(), KanjiCode::EUC, NewlineType::LF));
@@ -204,7 +205,7 @@ TEST_F(EditorTest, WriteFailureReturnsFalseAndKeepsTheTarget) {
 
 TEST_F(EditorTest, SavedFileReadsBackToTheSameLines) {
     const auto editor = Start();
-    const TStringList lines = zuvtest::Lines({kSjisLine, "", "\x81\x60 tab\tend", kAsciiLine});
+    const TStringList lines = zuvtest::ListOf({kSjisLine, "", "\x81\x60 tab\tend", kAsciiLine});
     editor->View()->SetLines(lines);
     const std::string path = dir.File("round.txt");
     for (KanjiCode code : {KanjiCode::SJIS, KanjiCode::JIS, KanjiCode::EUC}) {

@@ -4,6 +4,7 @@
 #include "app/ZuvEditor.h"
 #include "platform/TRegistry.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/LineList.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -203,7 +204,7 @@ TEST_F(ViewTest, LinesGoInAndOutWholeWithWordWrapOn) {
     ZuvView& view = *editor->View();
     view.SetLines(TStringList());
     EXPECT_EQ(view.GetLines()->Count(), 0);
-    const TStringList lines = zuvtest::Lines({std::string(20000, 'w').c_str(), "", "end"});
+    const TStringList lines = zuvtest::ListOf({std::string(20000, 'w').c_str(), "", "end"});
     view.SetLines(lines);
     EXPECT_EQ(*view.GetLines(), lines);
     EXPECT_TRUE(Form(*editor).ViewEdit->WordWrap());

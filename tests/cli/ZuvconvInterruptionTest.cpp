@@ -1,6 +1,7 @@
 // zuvconv killed, interrupted, limited and starved while it writes: the output file keeps its
 // old content or gets the whole new one, and nothing else is left beside it.
 #include "tests/support/BuildPaths.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -43,10 +44,6 @@ struct Target {
 };
 
 const Target Targets[] = {{"Replaced", false}, {"HardLinkedInPlace", true}};
-
-std::string TargetName(const testing::TestParamInfo<Target>& info) {
-    return info.param.name;
-}
 
 void PrintTo(const Target& target, std::ostream* out) {
     *out << target.name;
@@ -181,7 +178,7 @@ TEST_P(KillNine, LeavesOldOrNewContentAndNothingBeside) {
     EXPECT_EQ(work.Entries(), work.Expected()) << "the next save removes what kills left";
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, KillNine, testing::ValuesIn(Targets), TargetName);
+INSTANTIATE_TEST_SUITE_P(Targets, KillNine, testing::ValuesIn(Targets), zuvtest::CaseName());
 
 struct SignalCase {
     int signal;
@@ -241,7 +238,7 @@ TEST_P(FileSizeLimit, IsReportedAsFileTooLarge) {
     EXPECT_EQ(work.Entries(), work.Expected());
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, FileSizeLimit, testing::ValuesIn(Targets), TargetName);
+INSTANTIATE_TEST_SUITE_P(Targets, FileSizeLimit, testing::ValuesIn(Targets), zuvtest::CaseName());
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool AddressSanitizer = true;
@@ -305,6 +302,6 @@ TEST_P(FullDisk, LeavesTheOldFileWhole) {
     EXPECT_EQ(work.Entries(), work.Expected());
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, FullDisk, testing::ValuesIn(Targets), TargetName);
+INSTANTIATE_TEST_SUITE_P(Targets, FullDisk, testing::ValuesIn(Targets), zuvtest::CaseName());
 
 } // namespace

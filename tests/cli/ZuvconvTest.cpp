@@ -1,4 +1,5 @@
 #include "tests/support/BuildPaths.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -37,9 +38,11 @@ const std::string EucText = "a\xA4\xA2\n\x8E\xB1\n";
 const std::string JisText = "a\x1B$B$\"\x1B(J\r\x0E\x31\x0F\r";
 
 struct ConvertCase {
+    const char* name;
     std::string input;
     std::string args;
     std::string output;
+    friend void PrintTo(const ConvertCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Converting : public testing::TestWithParam<ConvertCase> {};
@@ -58,16 +61,20 @@ TEST_P(Converting, WritesStandardOutputAndFiles) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, Converting,
-    testing::Values(ConvertCase{SjisText, "--to euc --newline lf", EucText},
-                    ConvertCase{SjisText, "--to EUC --newline LF --from SJIS", EucText},
-                    ConvertCase{EucText, "", "a\x82\xA0\n\xB1\n"},
-                    ConvertCase{EucText, "--newline crlf", SjisText},
-                    ConvertCase{SjisText, "--to jis --newline cr", JisText},
-                    ConvertCase{JisText, "--to sjis --newline keep", "a\x82\xA0\r\xB1\r"},
+    testing::Values(ConvertCase{"sjis to euc", SjisText, "--to euc --newline lf", EucText},
+                    ConvertCase{"names in capitals", SjisText, "--to EUC --newline LF --from SJIS",
+                                EucText},
+                    ConvertCase{"defaults keep the line end", EucText, "", "a\x82\xA0\n\xB1\n"},
+                    ConvertCase{"euc to sjis with CR LF", EucText, "--newline crlf", SjisText},
+                    ConvertCase{"sjis to jis with CR", SjisText, "--to jis --newline cr", JisText},
+                    ConvertCase{"jis to sjis keeping CR", JisText, "--to sjis --newline keep",
+                                "a\x82\xA0\r\xB1\r"},
                     // a stated code wins over the content
-                    ConvertCase{EucText, "--from sjis --to sjis", EucText},
+                    ConvertCase{"stated code wins", EucText, "--from sjis --to sjis", EucText},
                     // no line end: CR LF, and the last line gets one too
-                    ConvertCase{"abc", "", "abc\r\n"}, ConvertCase{"", "--to jis", ""}));
+                    ConvertCase{"no line end", "abc", "", "abc\r\n"},
+                    ConvertCase{"empty input", "", "--to jis", ""}),
+    zuvtest::CaseName());
 
 TEST(Guessing, PrintsCodeAndLastLineEnd) {
     TempDir dir;
@@ -107,22 +114,36 @@ TEST(Failing, UnwritableOutputIsReported) {
     EXPECT_EQ(full.err, "zuvconv: /dev/full: No space left on device\n");
 }
 
-class UsageErrors : public testing::TestWithParam<std::string> {};
+struct UsageCase {
+    const char* name;
+    const char* args;
+    friend void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class UsageErrors : public testing::TestWithParam<UsageCase> {};
 
 TEST_P(UsageErrors, ExitTwoWithUsageOnStandardError) {
     TempDir dir;
     WriteBytes(dir.File("a.txt"), "a\n");
-    const Outcome run = Zuvconv(dir, GetParam());
+    const Outcome run = Zuvconv(dir, GetParam().args);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("usage: zuvconv"), std::string::npos) << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, UsageErrors,
-                         testing::Values("--bogus a.txt", "--to auto a.txt", "--from utf8 a.txt",
-                                         "--to", "--newline crlf2 a.txt", "-o", "a.txt a.txt",
-                                         "--guess", "--guess --to euc a.txt", "-x",
-                                         "--guess --strict a.txt"));
+                         testing::Values(UsageCase{"unknown option", "--bogus a.txt"},
+                                         UsageCase{"auto as target", "--to auto a.txt"},
+                                         UsageCase{"unknown source code", "--from utf8 a.txt"},
+                                         UsageCase{"target without value", "--to"},
+                                         UsageCase{"unknown line end", "--newline crlf2 a.txt"},
+                                         UsageCase{"output without value", "-o"},
+                                         UsageCase{"two inputs", "a.txt a.txt"},
+                                         UsageCase{"guess without input", "--guess"},
+                                         UsageCase{"guess with target", "--guess --to euc a.txt"},
+                                         UsageCase{"unknown short option", "-x"},
+                                         UsageCase{"guess with strict", "--guess --strict a.txt"}),
+                         zuvtest::CaseName());
 
 TEST(Help, PrintsUsageOnStandardOutput) {
     TempDir dir;
@@ -143,8 +164,10 @@ const std::string EucKept = "abc\na\x8F\xB0\xA1"
 const std::string JisKept = "\x1B$B$\"\x1B(B\r\n\x1B$@$$\x1B(J\r\nabc\r\n";
 
 struct SameCodeCase {
+    const char* name;
     std::string input;
     std::string args;
+    friend void PrintTo(const SameCodeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SameCode : public testing::TestWithParam<SameCodeCase> {};
@@ -159,16 +182,20 @@ TEST_P(SameCode, GivesTheBytesBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, SameCode,
-                         testing::Values(SameCodeCase{EucKept, "--from euc --to euc"},
-                                         SameCodeCase{JisKept, "--from jis --to jis"},
-                                         SameCodeCase{JisKept, "--to jis"},
-                                         SameCodeCase{"\xED\x40\x80\xF0\x40\n", "--from sjis"}));
+                         testing::Values(SameCodeCase{"euc", EucKept, "--from euc --to euc"},
+                                         SameCodeCase{"jis", JisKept, "--from jis --to jis"},
+                                         SameCodeCase{"detected jis", JisKept, "--to jis"},
+                                         SameCodeCase{"sjis", "\xED\x40\x80\xF0\x40\n",
+                                                      "--from sjis"}),
+                         zuvtest::CaseName());
 
 struct GetaCase {
+    const char* name;
     std::string input;
     std::string args;
     std::string output;
     std::string warnings;
+    friend void PrintTo(const GetaCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class GetaWarnings : public testing::TestWithParam<GetaCase> {};
@@ -187,29 +214,32 @@ INSTANTIATE_TEST_SUITE_P(
     Codes, GetaWarnings,
     testing::Values(
         // IBM extension kanji (髙 FB FC), a user-defined character, an invalid byte
-        GetaCase{"a\n\xFB\xFC\xF0\x40\n\x80"
+        GetaCase{"sjis to euc",
+                 "a\n\xFB\xFC\xF0\x40\n\x80"
                  "b\n",
                  "--from sjis --to euc --newline lf",
                  "a\n\xA2\xAE\xA2\xAE\n\xA2\xAE"
                  "b\n",
                  "zuvconv: in.txt:2: 2 characters have no EUC form, written as 〓\n"
                  "zuvconv: in.txt:3: 1 character has no EUC form, written as 〓\n"},
-        GetaCase{"\xED\x40\n", "--from sjis --to jis --newline lf", "\x1B$B\"\x2E\x1B(J\n",
+        GetaCase{"sjis to jis", "\xED\x40\n", "--from sjis --to jis --newline lf",
+                 "\x1B$B\"\x2E\x1B(J\n",
                  "zuvconv: in.txt:1: 1 character has no JIS form, written as 〓\n"},
         // JIS X 0212 has no Shift_JIS form; the ASCII after it stays
-        GetaCase{EucKept, "--from euc --to sjis --newline lf",
+        GetaCase{"euc to sjis", EucKept, "--from euc --to sjis --newline lf",
                  "abc\na\x81\xAC"
                  "3\n\xED\x40\n\x81\xAC"
                  "A\n\x82\xA0\n",
                  "zuvconv: in.txt:2: 1 character has no SJIS form, written as 〓\n"
                  "zuvconv: in.txt:4: 1 character has no SJIS form, written as 〓\n"},
         // into JIS the NEC-selected row read from EUC is a 〓 too
-        GetaCase{EucKept, "--from euc --to jis --newline lf",
+        GetaCase{"euc to jis", EucKept, "--from euc --to jis --newline lf",
                  "abc\na\x1B$B\"\x2E\x1B(B3\n\x1B$B\"\x2E\x1B(J\n"
                  "\x1B$B\"\x2E\x1B(BA\n\x1B$B$\"\x1B(J\n",
                  "zuvconv: in.txt:2: 1 character has no JIS form, written as 〓\n"
                  "zuvconv: in.txt:3: 1 character has no JIS form, written as 〓\n"
-                 "zuvconv: in.txt:4: 1 character has no JIS form, written as 〓\n"}));
+                 "zuvconv: in.txt:4: 1 character has no JIS form, written as 〓\n"}),
+    zuvtest::CaseName());
 
 TEST(GetaWarnings, StandardInputIsNamedDash) {
     TempDir dir;

@@ -16,12 +16,14 @@ using zuvtest::WriteBytes;
 namespace {
 
 struct LoadCase {
+    const char* name;
     std::string bytes;
     KanjiCode stated;
     std::vector<std::string> sjisLines;
     KanjiCode detected;
     KanjiCode recorded;
     NewlineType type;
+    friend void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Loading : public testing::TestWithParam<LoadCase> {};
@@ -48,25 +50,29 @@ constexpr KanjiCode E = KanjiCode::EUC;
 
 INSTANTIATE_TEST_SUITE_P(
     Files, Loading,
-    testing::Values(LoadCase{"", U, {}, U, S, NewlineType::CR_LF},
-                    LoadCase{"abc\n", U, {"abc"}, U, S, NewlineType::LF},
-                    // the first deciding line gives the code of the whole file
-                    LoadCase{"x\n" + Hex("A4 A2 0A 82 A0 0A"),
-                             U,
-                             {"x", Hex("82 A0"), Hex("81 AC 81 AC")},
-                             E,
-                             E,
-                             NewlineType::LF},
-                    LoadCase{Hex("1B 24 42 24 22 0D 24 24 1B 28 42 0D"),
-                             U,
-                             {Hex("82 A0"), Hex("82 A2")},
-                             J,
-                             J,
-                             NewlineType::CR},
-                    LoadCase{Hex("82 A0 0D 0A"), U, {Hex("82 A0")}, S, S, NewlineType::CR_LF},
-                    // a stated code is used whatever the content says
-                    LoadCase{Hex("A4 A2 0A"), S, {Hex("A4 A2")}, S, S, NewlineType::LF},
-                    LoadCase{Hex("82 A0 0A"), E, {Hex("81 AC 81 AC")}, E, E, NewlineType::LF}));
+    testing::Values(
+        LoadCase{"empty file", "", U, {}, U, S, NewlineType::CR_LF},
+        LoadCase{"ascii", "abc\n", U, {"abc"}, U, S, NewlineType::LF},
+        // the first deciding line gives the code of the whole file
+        LoadCase{"first deciding line",
+                 "x\n" + Hex("A4 A2 0A 82 A0 0A"),
+                 U,
+                 {"x", Hex("82 A0"), Hex("81 AC 81 AC")},
+                 E,
+                 E,
+                 NewlineType::LF},
+        LoadCase{"jis",
+                 Hex("1B 24 42 24 22 0D 24 24 1B 28 42 0D"),
+                 U,
+                 {Hex("82 A0"), Hex("82 A2")},
+                 J,
+                 J,
+                 NewlineType::CR},
+        LoadCase{"sjis", Hex("82 A0 0D 0A"), U, {Hex("82 A0")}, S, S, NewlineType::CR_LF},
+        // a stated code is used whatever the content says
+        LoadCase{"stated sjis", Hex("A4 A2 0A"), S, {Hex("A4 A2")}, S, S, NewlineType::LF},
+        LoadCase{"stated euc", Hex("82 A0 0A"), E, {Hex("81 AC 81 AC")}, E, E, NewlineType::LF}),
+    zuvtest::CaseName());
 
 struct SaveCase {
     const char* name;

@@ -1,23 +1,20 @@
 #include "codec/BryKanjiFilter.h"
 #include "tests/codec/ConvertOnce.h"
 #include "tests/codec/Hex.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/LineList.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 using zuvtest::Hex;
 
 namespace {
 
 using zuvtest::Convert;
-
-TStringList ListOf(std::initializer_list<std::string> lines) {
-    TStringList list;
-    for (const std::string& line : lines)
-        list.Add(line);
-    return list;
-}
+using zuvtest::ListOf;
 
 TEST(KanjiCodeNames, CodeToNameAndBack) {
     EXPECT_EQ(BryKanjiFilter::CodeToName(KanjiCode::SJIS), "SJIS");
@@ -32,9 +29,21 @@ TEST(KanjiCodeNames, CodeToNameAndBack) {
         EXPECT_EQ(BryKanjiFilter::NameToCode(other), KanjiCode::UNKNOWN) << other;
 }
 
+// The dialogs offer exactly what the table holds: every code once.
+TEST(KanjiCodeNames, TableHoldsEveryCodeOnce) {
+    std::set<KanjiCode> values;
+    for (const KanjiCodeName& entry : kKanjiCodeNames) {
+        values.insert(entry.value);
+        EXPECT_EQ(BryKanjiFilter::NameToCode(entry.name), entry.value) << entry.name;
+    }
+    EXPECT_EQ(values, (std::set{KanjiCode::SJIS, KanjiCode::JIS, KanjiCode::EUC}));
+}
+
 struct DetectCase {
+    const char* name;
     const char* bytes;
     KanjiCode expected;
+    friend void PrintTo(const DetectCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Detection : public testing::TestWithParam<DetectCase> {};
@@ -49,17 +58,25 @@ TEST_P(Detection, FirstDecisiveByteWins) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bytes, Detection,
-    testing::Values(
-        DetectCase{"61 62 63", KanjiCode::UNKNOWN}, DetectCase{"82 A0", KanjiCode::SJIS},
-        DetectCase{"A4 A2", KanjiCode::EUC}, DetectCase{"B1", KanjiCode::EUC},
-        DetectCase{"8E B1", KanjiCode::SJIS}, DetectCase{"E0 80", KanjiCode::SJIS},
-        DetectCase{"E0 A1 82", KanjiCode::SJIS}, DetectCase{"E0 41", KanjiCode::UNKNOWN},
-        DetectCase{"E0 20", KanjiCode::UNKNOWN}, DetectCase{"E0 7F 82", KanjiCode::UNKNOWN},
-        DetectCase{"1B 24 42", KanjiCode::JIS}, DetectCase{"1B 28 42", KanjiCode::JIS},
-        DetectCase{"1B 4B 82", KanjiCode::UNKNOWN}, DetectCase{"61 1B", KanjiCode::UNKNOWN},
-        DetectCase{"E0", KanjiCode::UNKNOWN}, DetectCase{"", KanjiCode::UNKNOWN},
-        // detection stops at the first NUL
-        DetectCase{"61 00 82 A0", KanjiCode::UNKNOWN}));
+    testing::Values(DetectCase{"ascii only", "61 62 63", KanjiCode::UNKNOWN},
+                    DetectCase{"sjis kanji", "82 A0", KanjiCode::SJIS},
+                    DetectCase{"euc kanji", "A4 A2", KanjiCode::EUC},
+                    DetectCase{"lone high byte", "B1", KanjiCode::EUC},
+                    DetectCase{"8E lead", "8E B1", KanjiCode::SJIS},
+                    DetectCase{"E0 with sjis trail", "E0 80", KanjiCode::SJIS},
+                    DetectCase{"E0 A1 then sjis lead", "E0 A1 82", KanjiCode::SJIS},
+                    DetectCase{"E0 with letter trail", "E0 41", KanjiCode::UNKNOWN},
+                    DetectCase{"E0 with space trail", "E0 20", KanjiCode::UNKNOWN},
+                    DetectCase{"E0 with DEL trail", "E0 7F 82", KanjiCode::UNKNOWN},
+                    DetectCase{"kanji escape", "1B 24 42", KanjiCode::JIS},
+                    DetectCase{"ascii escape", "1B 28 42", KanjiCode::JIS},
+                    DetectCase{"other escape", "1B 4B 82", KanjiCode::UNKNOWN},
+                    DetectCase{"ESC at the end", "61 1B", KanjiCode::UNKNOWN},
+                    DetectCase{"E0 at the end", "E0", KanjiCode::UNKNOWN},
+                    DetectCase{"empty", "", KanjiCode::UNKNOWN},
+                    // detection stops at the first NUL
+                    DetectCase{"kanji after NUL", "61 00 82 A0", KanjiCode::UNKNOWN}),
+    zuvtest::CaseName());
 
 TEST(Detection, ResetsJisShiftState) {
     BryKanjiFilter filter;
@@ -71,10 +88,12 @@ TEST(Detection, ResetsJisShiftState) {
 }
 
 struct ConversionCase {
+    const char* name;
     KanjiCode from;
     KanjiCode to;
     const char* input;
     const char* output;
+    friend void PrintTo(const ConversionCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Conversion : public testing::TestWithParam<ConversionCase> {};
@@ -92,47 +111,68 @@ INSTANTIATE_TEST_SUITE_P(
     EveryPair, Conversion,
     testing::Values(
         // hiragana a, and its neighbours across the odd/even row boundary
-        ConversionCase{S, E, "82 A0", "A4 A2"}, ConversionCase{E, S, "A4 A2", "82 A0"},
-        ConversionCase{S, J, "82 A0", "1B 24 42 24 22 1B 28 4A"},
-        ConversionCase{J, S, "1B 24 42 24 22 1B 28 4A", "82 A0"},
-        ConversionCase{E, J, "A4 A2", "1B 24 42 24 22 1B 28 4A"},
-        ConversionCase{J, E, "1B 24 42 24 22 1B 28 4A", "A4 A2"},
-        ConversionCase{S, E, "88 9F", "B0 A1"}, ConversionCase{E, S, "B0 A1", "88 9F"},
-        ConversionCase{S, E, "EA A4", "F4 A6"}, ConversionCase{E, S, "F4 A6", "EA A4"},
-        ConversionCase{S, E, "81 40", "A1 A1"}, ConversionCase{E, S, "A1 A1", "81 40"},
-        ConversionCase{S, E, "81 7E", "A1 DF"}, ConversionCase{E, S, "A1 DF", "81 7E"},
-        ConversionCase{S, E, "81 80", "A1 E0"}, ConversionCase{E, S, "A1 E0", "81 80"},
+        ConversionCase{"hiragana sjis to euc", S, E, "82 A0", "A4 A2"},
+        ConversionCase{"hiragana euc to sjis", E, S, "A4 A2", "82 A0"},
+        ConversionCase{"hiragana sjis to jis", S, J, "82 A0", "1B 24 42 24 22 1B 28 4A"},
+        ConversionCase{"hiragana jis to sjis", J, S, "1B 24 42 24 22 1B 28 4A", "82 A0"},
+        ConversionCase{"hiragana euc to jis", E, J, "A4 A2", "1B 24 42 24 22 1B 28 4A"},
+        ConversionCase{"hiragana jis to euc", J, E, "1B 24 42 24 22 1B 28 4A", "A4 A2"},
+        ConversionCase{"first level 1 kanji sjis to euc", S, E, "88 9F", "B0 A1"},
+        ConversionCase{"first level 1 kanji euc to sjis", E, S, "B0 A1", "88 9F"},
+        ConversionCase{"last level 2 kanji sjis to euc", S, E, "EA A4", "F4 A6"},
+        ConversionCase{"last level 2 kanji euc to sjis", E, S, "F4 A6", "EA A4"},
+        ConversionCase{"first symbol sjis to euc", S, E, "81 40", "A1 A1"},
+        ConversionCase{"first symbol euc to sjis", E, S, "A1 A1", "81 40"},
+        ConversionCase{"trail before 7F sjis to euc", S, E, "81 7E", "A1 DF"},
+        ConversionCase{"trail before 7F euc to sjis", E, S, "A1 DF", "81 7E"},
+        ConversionCase{"trail after 7F sjis to euc", S, E, "81 80", "A1 E0"},
+        ConversionCase{"trail after 7F euc to sjis", E, S, "A1 E0", "81 80"},
         // ASCII inside a line returns with ESC ( B, the line's end with ESC ( J
-        ConversionCase{S, J, "61 82 A0 62", "61 1B 24 42 24 22 1B 28 42 62"},
+        ConversionCase{"ascii around kanji sjis to jis", S, J, "61 82 A0 62",
+                       "61 1B 24 42 24 22 1B 28 42 62"},
         // half-width katakana
-        ConversionCase{S, E, "B1", "8E B1"}, ConversionCase{E, S, "8E B1", "B1"},
-        ConversionCase{S, J, "B1", "0E 31 0F"}, ConversionCase{J, S, "0E 31 0F", "B1"},
-        ConversionCase{E, J, "8E B1", "0E 31 0F"}, ConversionCase{J, E, "0E 31 0F", "8E B1"},
-        ConversionCase{S, J, "82 A0 B1", "1B 24 42 24 22 1B 28 42 0E 31 0F"},
-        ConversionCase{S, J, "B1 82 A0", "0E 31 0F 1B 24 42 24 22 1B 28 4A"},
-        ConversionCase{S, J, "B1 61", "0E 31 0F 61"},
+        ConversionCase{"katakana sjis to euc", S, E, "B1", "8E B1"},
+        ConversionCase{"katakana euc to sjis", E, S, "8E B1", "B1"},
+        ConversionCase{"katakana sjis to jis", S, J, "B1", "0E 31 0F"},
+        ConversionCase{"katakana jis to sjis", J, S, "0E 31 0F", "B1"},
+        ConversionCase{"katakana euc to jis", E, J, "8E B1", "0E 31 0F"},
+        ConversionCase{"katakana jis to euc", J, E, "0E 31 0F", "8E B1"},
+        ConversionCase{"kanji then katakana sjis to jis", S, J, "82 A0 B1",
+                       "1B 24 42 24 22 1B 28 42 0E 31 0F"},
+        ConversionCase{"katakana then kanji sjis to jis", S, J, "B1 82 A0",
+                       "0E 31 0F 1B 24 42 24 22 1B 28 4A"},
+        ConversionCase{"katakana then ascii sjis to jis", S, J, "B1 61", "0E 31 0F 61"},
         // ESC $ @ and ESC ( J are read like ESC $ B and ESC ( B
-        ConversionCase{J, S, "1B 24 40 24 22 1B 28 4A 61", "82 A0 61"},
-        ConversionCase{J, S, "1B 28 49 31", "31"},
+        ConversionCase{"old kanji designation jis to sjis", J, S, "1B 24 40 24 22 1B 28 4A 61",
+                       "82 A0 61"},
+        ConversionCase{"katakana designation jis to sjis", J, S, "1B 28 49 31", "31"},
         // an ESC that starts no sequence is data
-        ConversionCase{J, E, "1B 41 1B", "1B 41 1B"},
+        ConversionCase{"stray ESC jis to euc", J, E, "1B 41 1B", "1B 41 1B"},
         // NUL is data in every direction
-        ConversionCase{S, E, "61 00 82 A0", "61 00 A4 A2"},
-        ConversionCase{E, S, "00 A4 A2 00", "00 82 A0 00"},
-        ConversionCase{S, J, "82 A0 00 62", "1B 24 42 24 22 1B 28 42 00 62"},
-        ConversionCase{J, S, "00 1B 24 42 24 22", "00 82 A0"},
+        ConversionCase{"NUL sjis to euc", S, E, "61 00 82 A0", "61 00 A4 A2"},
+        ConversionCase{"NUL euc to sjis", E, S, "00 A4 A2 00", "00 82 A0 00"},
+        ConversionCase{"NUL sjis to jis", S, J, "82 A0 00 62", "1B 24 42 24 22 1B 28 42 00 62"},
+        ConversionCase{"NUL jis to sjis", J, S, "00 1B 24 42 24 22", "00 82 A0"},
         // a character cut off at the end of the line: its lone first byte becomes 〓
-        ConversionCase{S, E, "61 82", "61 A2 AE"}, ConversionCase{E, S, "61 A4", "61 81 AC"},
-        ConversionCase{E, S, "8E", "81 AC"},
-        ConversionCase{S, J, "82 A0 82", "1B 24 42 24 22 22 2E 1B 28 4A"},
-        ConversionCase{E, J, "8E", "1B 24 42 22 2E 1B 28 4A"},
-        ConversionCase{J, E, "1B 24 42 24", "A2 AE"}, ConversionCase{J, E, "1B 24", ""},
+        ConversionCase{"cut off sjis to euc", S, E, "61 82", "61 A2 AE"},
+        ConversionCase{"cut off euc to sjis", E, S, "61 A4", "61 81 AC"},
+        ConversionCase{"cut off SS2 euc to sjis", E, S, "8E", "81 AC"},
+        ConversionCase{"cut off sjis to jis", S, J, "82 A0 82", "1B 24 42 24 22 22 2E 1B 28 4A"},
+        ConversionCase{"cut off SS2 euc to jis", E, J, "8E", "1B 24 42 22 2E 1B 28 4A"},
+        ConversionCase{"cut off jis to euc", J, E, "1B 24 42 24", "A2 AE"},
+        ConversionCase{"cut off escape jis to euc", J, E, "1B 24", ""},
         // a byte that begins no character becomes 〓 and takes nothing after it
-        ConversionCase{E, S, "80 80", "81 AC 81 AC"}, ConversionCase{S, E, "80 40", "A2 AE 40"},
-        ConversionCase{E, S, "81 E1 FF 80", "81 AC 81 AC 81 AC 81 AC"},
+        ConversionCase{"no character euc to sjis", E, S, "80 80", "81 AC 81 AC"},
+        ConversionCase{"no character sjis to euc", S, E, "80 40", "A2 AE 40"},
+        ConversionCase{"no characters euc to sjis", E, S, "81 E1 FF 80", "81 AC 81 AC 81 AC 81 AC"},
         // empty lines hold no escape sequence
-        ConversionCase{S, J, "", ""}, ConversionCase{J, S, "", ""}, ConversionCase{E, S, "", ""},
-        ConversionCase{S, E, "", ""}, ConversionCase{E, J, "", ""}, ConversionCase{J, E, "", ""}));
+        ConversionCase{"empty sjis to jis", S, J, "", ""},
+        ConversionCase{"empty jis to sjis", J, S, "", ""},
+        ConversionCase{"empty euc to sjis", E, S, "", ""},
+        ConversionCase{"empty sjis to euc", S, E, "", ""},
+        ConversionCase{"empty euc to jis", E, J, "", ""},
+        ConversionCase{"empty jis to euc", J, E, "", ""}),
+    zuvtest::CaseName());
 
 TEST(Conversion, KatakanaModeTakesOnlyItsOwnBytes) {
     // 0x80 (which the arithmetic wrapped to 0x00) and 0x61 are no JIS katakana.

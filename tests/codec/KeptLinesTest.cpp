@@ -2,6 +2,7 @@
 // changed lines are converted, and the JIS shift state is right where the two meet.
 #include "codec/DocumentPipeline.h"
 #include "tests/codec/Hex.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,7 @@ struct KeepCase {
     int changed;             // a line the user changed, -1 for none
     const char* changedText; // its new Shift_JIS text
     std::string written;     // the file saved in the code read
+    friend void PrintTo(const KeepCase& c, std::ostream* os) { *os << c.name; }
 };
 
 // EUC: a JIS X 0212 character before ASCII, a NEC-selected row (its Shift_JIS code has no
@@ -165,8 +167,7 @@ TEST_P(Keeping, UnchangedLinesKeepTheirBytes) {
     EXPECT_EQ(*Read(dir.File("out.txt"), c.code).lines, expectedText);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryCode, Keeping, testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryCode, Keeping, testing::ValuesIn(kCases), zuvtest::CaseName());
 
 // glibc reads the JIS written with kept and converted lines as the text this program shows:
 // no line starts in a mode the reader does not expect.
@@ -213,6 +214,7 @@ struct GetaWriteCase {
     const char* name;
     KanjiCode code;
     std::vector<GetaLine> reported;
+    friend void PrintTo(const GetaWriteCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class GetaWriting : public testing::TestWithParam<GetaWriteCase> {};
@@ -238,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, GetaWriting,
                          testing::Values(GetaWriteCase{"Euc", E, {{1, 2}, {3, 2}}},
                                          GetaWriteCase{"Jis", J, {{1, 2}, {3, 2}, {4, 1}}},
                                          GetaWriteCase{"Sjis", S, {}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zuvtest::CaseName());
 
 // What reading turned into 〓 counts where the line is converted, not where it is kept.
 TEST(GetaWriting, GetaOfReadingCountsOnlyForConvertedLines) {

@@ -1,6 +1,7 @@
 #include "codec/BryNewlineFilter.h"
 #include "tests/codec/Hex.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/LineList.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <set>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -17,6 +19,7 @@
 #include <unistd.h>
 
 using zuvtest::Hex;
+using zuvtest::ListOf;
 using zuvtest::ReadBytes;
 using zuvtest::TempDir;
 using zuvtest::WriteBytes;
@@ -28,13 +31,6 @@ constexpr uid_t Nobody = 65534;
 
 std::vector<std::string> Lines(const TStringList& list) {
     return {list.begin(), list.end()};
-}
-
-TStringList ListOf(const std::vector<std::string>& lines) {
-    TStringList list;
-    for (const std::string& line : lines)
-        list.Add(line);
-    return list;
 }
 
 struct stat StatOf(const std::string& path) {
@@ -80,6 +76,19 @@ TEST(NewlineTypeNames, TypeToNameAndBack) {
         EXPECT_EQ(BryNewlineFilter::NameToType(other), NewlineType::UNKNOWN) << other;
 }
 
+// The dialogs and zuvconv offer exactly what the table holds: every line end once.
+TEST(NewlineTypeNames, TableHoldsEveryLineEndOnce) {
+    std::set<NewlineType> values;
+    std::set<std::string> shortNames;
+    for (const NewlineTypeName& entry : kNewlineTypeNames) {
+        values.insert(entry.value);
+        shortNames.insert(entry.shortName);
+        EXPECT_EQ(BryNewlineFilter::NameToType(entry.name), entry.value) << entry.name;
+    }
+    EXPECT_EQ(values, (std::set{NewlineType::CR_LF, NewlineType::LF, NewlineType::CR}));
+    EXPECT_EQ(shortNames, (std::set<std::string>{"CRLF", "LF", "CR"}));
+}
+
 TEST(NewlineType, SetRefusesValuesAboveCr) {
     BryNewlineFilter filter;
     EXPECT_TRUE(filter.SetNewlineType(NewlineType::LF));
@@ -106,9 +115,11 @@ TEST(IOException, CarriesCodeAndMessage) {
 }
 
 struct ReadCase {
+    const char* name;
     std::string bytes;
     std::vector<std::string> lines;
     NewlineType type; // the filter starts at CR, so CR here may also mean "unchanged"
+    friend void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Reading : public testing::TestWithParam<ReadCase> {};
@@ -130,28 +141,46 @@ std::string Repeat(char c, std::size_t n) {
 INSTANTIATE_TEST_SUITE_P(
     Bytes, Reading,
     testing::Values(
-        ReadCase{"", {}, NewlineType::CR}, ReadCase{"abc", {"abc"}, NewlineType::CR},
-        ReadCase{"abc\r\n", {"abc"}, NewlineType::CR_LF},
-        ReadCase{"a\nb\n", {"a", "b"}, NewlineType::LF},
-        ReadCase{"a\nb\r\n", {"a", "b"}, NewlineType::CR_LF},
-        ReadCase{"a\r\nb\n", {"a", "b"}, NewlineType::LF},
-        ReadCase{"a\r\nb", {"a", "b"}, NewlineType::CR_LF},
-        ReadCase{"a\rb", {"a", "b"}, NewlineType::CR}, ReadCase{"a\r", {"a"}, NewlineType::CR},
-        ReadCase{"\r\n\r\n", {"", ""}, NewlineType::CR_LF},
-        ReadCase{"a\n\rb", {"a", "", "b"}, NewlineType::CR}, ReadCase{"\n", {""}, NewlineType::LF},
+        ReadCase{"empty", "", {}, NewlineType::CR},
+        ReadCase{"no line end", "abc", {"abc"}, NewlineType::CR},
+        ReadCase{"one CR LF line", "abc\r\n", {"abc"}, NewlineType::CR_LF},
+        ReadCase{"LF lines", "a\nb\n", {"a", "b"}, NewlineType::LF},
+        ReadCase{"LF then CR LF", "a\nb\r\n", {"a", "b"}, NewlineType::CR_LF},
+        ReadCase{"CR LF then LF", "a\r\nb\n", {"a", "b"}, NewlineType::LF},
+        ReadCase{"CR LF then no end", "a\r\nb", {"a", "b"}, NewlineType::CR_LF},
+        ReadCase{"CR then no end", "a\rb", {"a", "b"}, NewlineType::CR},
+        ReadCase{"one CR line", "a\r", {"a"}, NewlineType::CR},
+        ReadCase{"two empty CR LF lines", "\r\n\r\n", {"", ""}, NewlineType::CR_LF},
+        ReadCase{"LF CR is two ends", "a\n\rb", {"a", "", "b"}, NewlineType::CR},
+        ReadCase{"one empty LF line", "\n", {""}, NewlineType::LF},
         // NUL and 0x1A are data
-        ReadCase{Hex("61 62 00 63 64 0A 65 66 0A"), {Hex("61 62 00 63 64"), "ef"}, NewlineType::LF},
-        ReadCase{Hex("1A 0A 00"), {Hex("1A"), Hex("00")}, NewlineType::LF},
+        ReadCase{"NUL inside a line",
+                 Hex("61 62 00 63 64 0A 65 66 0A"),
+                 {Hex("61 62 00 63 64"), "ef"},
+                 NewlineType::LF},
+        ReadCase{
+            "end of file mark and NUL", Hex("1A 0A 00"), {Hex("1A"), Hex("00")}, NewlineType::LF},
         // lines of any length are read whole
-        ReadCase{Repeat('x', 25000), {Repeat('x', 25000)}, NewlineType::CR},
-        ReadCase{Repeat('x', 9999) + "\r\nb", {Repeat('x', 9999), "b"}, NewlineType::CR_LF},
-        ReadCase{Repeat('y', 3 * Block + 5) + "\nz\n",
+        ReadCase{
+            "long line without end", Repeat('x', 25000), {Repeat('x', 25000)}, NewlineType::CR},
+        ReadCase{"long CR LF line",
+                 Repeat('x', 9999) + "\r\nb",
+                 {Repeat('x', 9999), "b"},
+                 NewlineType::CR_LF},
+        ReadCase{"line over three blocks",
+                 Repeat('y', 3 * Block + 5) + "\nz\n",
                  {Repeat('y', 3 * Block + 5), "z"},
                  NewlineType::LF},
         // a CR LF pair split across the first read block
-        ReadCase{
-            Repeat('w', Block - 1) + "\r\nv", {Repeat('w', Block - 1), "v"}, NewlineType::CR_LF},
-        ReadCase{Repeat('w', Block - 1) + "\rv", {Repeat('w', Block - 1), "v"}, NewlineType::CR}));
+        ReadCase{"CR LF across blocks",
+                 Repeat('w', Block - 1) + "\r\nv",
+                 {Repeat('w', Block - 1), "v"},
+                 NewlineType::CR_LF},
+        ReadCase{"CR at the end of a block",
+                 Repeat('w', Block - 1) + "\rv",
+                 {Repeat('w', Block - 1), "v"},
+                 NewlineType::CR}),
+    zuvtest::CaseName());
 
 TEST(Reading, ManyShortLinesAcrossBlocks) {
     TempDir dir;

@@ -2,6 +2,7 @@
 // cannot hold (〓, never bytes that read back as other text), and what it tells about a line.
 #include "codec/BryKanjiFilter.h"
 #include "tests/codec/Hex.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,13 @@ constexpr KanjiCode J = KanjiCode::JIS;
 constexpr KanjiCode E = KanjiCode::EUC;
 
 struct GetaCase {
-    const char* what;
+    const char* name;
     KanjiCode from;
     KanjiCode to;
     const char* input;
     const char* output;
     std::size_t geta;
+    friend void PrintTo(const GetaCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Geta : public testing::TestWithParam<GetaCase> {};
@@ -43,85 +45,92 @@ INSTANTIATE_TEST_SUITE_P(
     IntoEucAndJis, Geta,
     testing::Values(
         // user-defined characters (F0-F9) and IBM extensions (FA-FC, 髙 is FB FC)
-        GetaCase{"user-defined", S, E, "61 F0 40 62", "61 A2 AE 62", 1},
-        GetaCase{"user-defined", S, J, "61 F9 FC 62", "61 1B 24 42 22 2E 1B 28 42 62", 1},
-        GetaCase{"IBM extension", S, E, "FA 40 FB FC", "A2 AE A2 AE", 2},
-        GetaCase{"IBM extension", S, J, "FB FC", "1B 24 42 22 2E 1B 28 4A", 1},
+        GetaCase{"user-defined sjis to euc", S, E, "61 F0 40 62", "61 A2 AE 62", 1},
+        GetaCase{"user-defined sjis to jis", S, J, "61 F9 FC 62", "61 1B 24 42 22 2E 1B 28 42 62",
+                 1},
+        GetaCase{"IBM extension sjis to euc", S, E, "FA 40 FB FC", "A2 AE A2 AE", 2},
+        GetaCase{"IBM extension sjis to jis", S, J, "FB FC", "1B 24 42 22 2E 1B 28 4A", 1},
         // NEC-selected IBM extensions
-        GetaCase{"NEC-selected IBM", S, E, "ED 40 EE EC", "A2 AE A2 AE", 2},
-        GetaCase{"NEC-selected IBM", S, J, "82 A0 ED 40", "1B 24 42 24 22 22 2E 1B 28 4A", 1},
+        GetaCase{"NEC-selected IBM sjis to euc", S, E, "ED 40 EE EC", "A2 AE A2 AE", 2},
+        GetaCase{"NEC-selected IBM sjis to jis", S, J, "82 A0 ED 40",
+                 "1B 24 42 24 22 22 2E 1B 28 4A", 1},
         // a lead byte whose trail is invalid: the lead alone, the next byte is itself
-        GetaCase{"invalid trail", S, E, "81 29", "A2 AE 29", 1},
-        GetaCase{"invalid trail", S, J, "81 29", "1B 24 42 22 2E 1B 28 42 29", 1},
-        GetaCase{"trail 0x7F", S, E, "88 7F 61", "A2 AE 7F 61", 1},
-        GetaCase{"lead cut off", S, J, "61 82", "61 1B 24 42 22 2E 1B 28 4A", 1},
+        GetaCase{"invalid trail sjis to euc", S, E, "81 29", "A2 AE 29", 1},
+        GetaCase{"invalid trail sjis to jis", S, J, "81 29", "1B 24 42 22 2E 1B 28 42 29", 1},
+        GetaCase{"trail 0x7F sjis to euc", S, E, "88 7F 61", "A2 AE 7F 61", 1},
+        GetaCase{"lead cut off sjis to jis", S, J, "61 82", "61 1B 24 42 22 2E 1B 28 4A", 1},
         // bytes that begin no character
-        GetaCase{"lone bytes", S, E, "80 A0 FD FE FF", "A2 AE A2 AE A2 AE A2 AE A2 AE", 5},
-        GetaCase{"lone bytes", S, J, "61 80 62 A0",
+        GetaCase{"lone bytes sjis to euc", S, E, "80 A0 FD FE FF", "A2 AE A2 AE A2 AE A2 AE A2 AE",
+                 5},
+        GetaCase{"lone bytes sjis to jis", S, J, "61 80 62 A0",
                  "61 1B 24 42 22 2E 1B 28 42 62 1B 24 42 22 2E 1B 28 4A", 2},
         // CR and LF inside a line (possible in a list, never from the reader)
-        GetaCase{"line ends", S, E, "61 0D 0A 62", "61 A2 AE A2 AE 62", 2},
-        GetaCase{"line ends", S, J, "0A", "1B 24 42 22 2E 1B 28 4A", 1},
+        GetaCase{"line ends sjis to euc", S, E, "61 0D 0A 62", "61 A2 AE A2 AE 62", 2},
+        GetaCase{"line ends sjis to jis", S, J, "0A", "1B 24 42 22 2E 1B 28 4A", 1},
         // bytes that would shift JIS: SO, SI, and ESC before '$' or '('
-        GetaCase{"SO and SI", S, J, "0E 61 0F",
+        GetaCase{"SO and SI sjis to jis", S, J, "0E 61 0F",
                  "1B 24 42 22 2E 1B 28 42 61 1B 24 42 22 2E 1B 28 4A", 2},
-        GetaCase{"ESC $", S, J, "1B 24 42", "1B 24 42 22 2E 1B 28 42 24 42", 1},
-        GetaCase{"ESC (", S, J, "1B 28 4A", "1B 24 42 22 2E 1B 28 42 28 4A", 1},
+        GetaCase{"ESC dollar sjis to jis", S, J, "1B 24 42", "1B 24 42 22 2E 1B 28 42 24 42", 1},
+        GetaCase{"ESC parenthesis sjis to jis", S, J, "1B 28 4A", "1B 24 42 22 2E 1B 28 42 28 4A",
+                 1},
         // ... while EUC holds them, and any other ESC is data in JIS too
-        GetaCase{"controls in EUC", S, E, "0E 1B 24 0F", "0E 1B 24 0F", 0},
-        GetaCase{"other ESC", S, J, "1B 5B 6D 1B", "1B 5B 6D 1B", 0},
+        GetaCase{"controls in EUC sjis to euc", S, E, "0E 1B 24 0F", "0E 1B 24 0F", 0},
+        GetaCase{"other ESC sjis to jis", S, J, "1B 5B 6D 1B", "1B 5B 6D 1B", 0},
         // EUC into JIS: JIS X 0212, bytes of no character
-        GetaCase{"JIS X 0212", E, J, "8F B0 A1 33", "1B 24 42 22 2E 1B 28 42 33", 1},
-        GetaCase{"lone bytes", E, J, "80 41 FF",
+        GetaCase{"JIS X 0212 euc to jis", E, J, "8F B0 A1 33", "1B 24 42 22 2E 1B 28 42 33", 1},
+        GetaCase{"lone bytes euc to jis", E, J, "80 41 FF",
                  "1B 24 42 22 2E 1B 28 42 41 1B 24 42 22 2E 1B 28 4A", 2},
-        GetaCase{"SS2 without katakana", E, J, "8E 41", "1B 24 42 22 2E 1B 28 42 41", 1},
-        GetaCase{"pair cut off", E, J, "A4 41", "1B 24 42 22 2E 1B 28 42 41", 1},
+        GetaCase{"SS2 without katakana euc to jis", E, J, "8E 41", "1B 24 42 22 2E 1B 28 42 41", 1},
+        GetaCase{"pair cut off euc to jis", E, J, "A4 41", "1B 24 42 22 2E 1B 28 42 41", 1},
         // JIS into EUC: each mode takes only its own bytes
-        GetaCase{"high byte in ASCII mode", J, E, "61 B1 62", "61 A2 AE 62", 1},
-        GetaCase{"space in kanji mode", J, E, "1B 24 42 20 24 22", "A2 AE A4 A2", 1},
-        GetaCase{"kanji cut off", J, E, "1B 24 42 24 22 24", "A4 A2 A2 AE", 1},
-        GetaCase{"no katakana", J, E, "0E 60 8A 0F 61", "A2 AE A2 AE 61", 2}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+        GetaCase{"high byte in ASCII mode jis to euc", J, E, "61 B1 62", "61 A2 AE 62", 1},
+        GetaCase{"space in kanji mode jis to euc", J, E, "1B 24 42 20 24 22", "A2 AE A4 A2", 1},
+        GetaCase{"kanji cut off jis to euc", J, E, "1B 24 42 24 22 24", "A4 A2 A2 AE", 1},
+        GetaCase{"no katakana jis to euc", J, E, "0E 60 8A 0F 61", "A2 AE A2 AE 61", 2}),
+    zuvtest::CaseName());
 
 // A JIS X 0212 character is one character: never takes the byte after it.
 INSTANTIATE_TEST_SUITE_P(
     JisX0212, Geta,
-    testing::Values(GetaCase{"0212 then ASCII", E, S, "61 8F B0 A1 33", "61 81 AC 33", 1},
-                    GetaCase{"0212 then ASCII", E, J, "61 8F B0 A1 33",
-                             "61 1B 24 42 22 2E 1B 28 42 33", 1},
-                    GetaCase{"0212 then kanji", E, S, "8F FE FE A4 A2", "81 AC 82 A0", 1},
-                    GetaCase{"two 0212", E, S, "8F A1 A1 8F A1 A2", "81 AC 81 AC", 2},
-                    // a cut-off or lone 0x8F is malformed, byte by byte
-                    GetaCase{"8F cut off", E, S, "61 8F B0", "61 81 AC 81 AC", 2},
-                    GetaCase{"8F alone", E, S, "8F 41 42", "81 AC 41 42", 1},
-                    GetaCase{"8F with one byte", E, S, "8F B0 41", "81 AC 81 AC 41", 2},
-                    // invalid EUC read into Shift_JIS
-                    GetaCase{"pair cut by ASCII", E, S, "A4 33 A4 A2", "81 AC 33 82 A0", 1},
-                    GetaCase{"SS2 without katakana", E, S, "8E E0 61", "81 AC 81 AC 61", 2}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    testing::Values(
+        GetaCase{"0212 then ASCII euc to sjis", E, S, "61 8F B0 A1 33", "61 81 AC 33", 1},
+        GetaCase{"0212 then ASCII euc to jis", E, J, "61 8F B0 A1 33",
+                 "61 1B 24 42 22 2E 1B 28 42 33", 1},
+        GetaCase{"0212 then kanji euc to sjis", E, S, "8F FE FE A4 A2", "81 AC 82 A0", 1},
+        GetaCase{"two 0212 euc to sjis", E, S, "8F A1 A1 8F A1 A2", "81 AC 81 AC", 2},
+        // a cut-off or lone 0x8F is malformed, byte by byte
+        GetaCase{"8F cut off euc to sjis", E, S, "61 8F B0", "61 81 AC 81 AC", 2},
+        GetaCase{"8F alone euc to sjis", E, S, "8F 41 42", "81 AC 41 42", 1},
+        GetaCase{"8F with one byte euc to sjis", E, S, "8F B0 41", "81 AC 81 AC 41", 2},
+        // invalid EUC read into Shift_JIS
+        GetaCase{"pair cut by ASCII euc to sjis", E, S, "A4 33 A4 A2", "81 AC 33 82 A0", 1},
+        GetaCase{"SS2 without katakana euc to sjis", E, S, "8E E0 61", "81 AC 81 AC 61", 2}),
+    zuvtest::CaseName());
 
 // Well-formed text converts as it always did: JIS X 0208 (the glibc test covers every
 // character), half-width katakana, and NEC row 13, which has EUC and JIS forms.
 INSTANTIATE_TEST_SUITE_P(
     WellFormed, Geta,
-    testing::Values(GetaCase{"NEC row 13", S, E, "87 40 87 9C", "AD A1 AD FC", 0},
-                    GetaCase{"NEC row 13", E, S, "AD A1 AD FC", "87 40 87 9C", 0},
-                    GetaCase{"NEC row 13", S, J, "87 40", "1B 24 42 2D 21 1B 28 4A", 0},
-                    GetaCase{"NEC row 13", J, S, "1B 24 42 2D 21 1B 28 4A", "87 40", 0},
-                    GetaCase{"geta itself", S, E, "81 AC", "A2 AE", 0},
-                    GetaCase{"geta itself", E, J, "A2 AE", "1B 24 42 22 2E 1B 28 4A", 0},
-                    GetaCase{"rows 85-88 and 93-94", S, E, "EB 40 EF FC", "F5 A1 FE FE", 0},
-                    GetaCase{"rows 85-88 and 93-94", E, S, "F5 A1 FE FE", "EB 40 EF FC", 0},
-                    GetaCase{"katakana", S, J, "B1 DF", "0E 31 5F 0F", 0},
-                    GetaCase{"NUL and DEL", S, J, "00 7F", "00 7F", 0}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    testing::Values(
+        GetaCase{"NEC row 13 sjis to euc", S, E, "87 40 87 9C", "AD A1 AD FC", 0},
+        GetaCase{"NEC row 13 euc to sjis", E, S, "AD A1 AD FC", "87 40 87 9C", 0},
+        GetaCase{"NEC row 13 sjis to jis", S, J, "87 40", "1B 24 42 2D 21 1B 28 4A", 0},
+        GetaCase{"NEC row 13 jis to sjis", J, S, "1B 24 42 2D 21 1B 28 4A", "87 40", 0},
+        GetaCase{"geta itself sjis to euc", S, E, "81 AC", "A2 AE", 0},
+        GetaCase{"geta itself euc to jis", E, J, "A2 AE", "1B 24 42 22 2E 1B 28 4A", 0},
+        GetaCase{"rows 85-88 and 93-94 sjis to euc", S, E, "EB 40 EF FC", "F5 A1 FE FE", 0},
+        GetaCase{"rows 85-88 and 93-94 euc to sjis", E, S, "F5 A1 FE FE", "EB 40 EF FC", 0},
+        GetaCase{"katakana sjis to jis", S, J, "B1 DF", "0E 31 5F 0F", 0},
+        GetaCase{"NUL and DEL sjis to jis", S, J, "00 7F", "00 7F", 0}),
+    zuvtest::CaseName());
 
 struct BackCase {
-    const char* what;
+    const char* name;
     KanjiCode from;
     std::vector<const char*> lines; // converted in order, the JIS shift state carried
     bool writesBack;                // of the last line
     bool selfContained;
+    friend void PrintTo(const BackCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class WritingBack : public testing::TestWithParam<BackCase> {};
@@ -163,6 +172,6 @@ INSTANTIATE_TEST_SUITE_P(
         BackCase{
             "JIS after a line that returned", J, {"1B 24 42 24 22 1B 28 4A", "24 24"}, true, true},
         BackCase{"Shift_JIS", S, {"82 A0 FA 40 80"}, true, true}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    zuvtest::CaseName());
 
 } // namespace

@@ -1,8 +1,8 @@
-#include "ModalDriver.h"
-
 #include "platform/TFileDialogs.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TempDir.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -27,6 +27,7 @@ void TypeAndAccept(QFileDialog* dialog, const std::string& path) {
 class FileDialogTest : public ::testing::Test {
 protected:
     zuvtest::TempDir dir;
+    zuvtest::ModalDriver driver;
 };
 
 TEST_F(FileDialogTest, OpenReturnsTheChosenFileAndStartsWithItNextTime) {
@@ -34,7 +35,7 @@ TEST_F(FileDialogTest, OpenReturnsTheChosenFileAndStartsWithItNextTime) {
     zuvtest::WriteBytes(path, "x");
     TOpenDialog open;
     QStringList filters;
-    WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+    driver.When<QFileDialog>([&](QFileDialog* dialog) {
         const auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
         for (int i = 0; types && i < types->count(); ++i) {
             filters << types->itemText(i);
@@ -46,7 +47,7 @@ TEST_F(FileDialogTest, OpenReturnsTheChosenFileAndStartsWithItNextTime) {
     EXPECT_EQ(filters, QStringList{QStringLiteral("すべてのファイル")});
 
     QStringList offered;
-    WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+    driver.When<QFileDialog>([&](QFileDialog* dialog) {
         offered = dialog->selectedFiles();
         dialog->reject();
     });
@@ -60,13 +61,13 @@ TEST_F(FileDialogTest, OpenAsksBeforeReturningAMissingFileAndRefusingKeepsItOpen
     TOpenDialog open;
     int questions = 0;
     bool openAfterRefusal = false;
-    WhenModal<QFileDialog>([&](QFileDialog* dialog) {
-        WhenModal<QMessageBox>(
+    driver.When<QFileDialog>([&](QFileDialog* dialog) {
+        driver.When<QMessageBox>(
             [&, dialog](QMessageBox* box) {
                 ++questions;
                 box->buttons().at(1)->click(); // いいえ
                 openAfterRefusal = dialog->isVisible();
-                WhenModal<QMessageBox>(
+                driver.When<QMessageBox>(
                     [&](QMessageBox* again) {
                         ++questions;
                         again->buttons().at(0)->click(); // はい
@@ -88,7 +89,7 @@ TEST_F(FileDialogTest, SaveReturnsAnExistingFileWithoutAsking) {
     const std::string path = dir.File("old.txt");
     zuvtest::WriteBytes(path, "x");
     TSaveDialog save;
-    WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+    driver.When<QFileDialog>([&](QFileDialog* dialog) {
         TypeAndAccept(dialog, path);
         // An overwrite question would be modal above the dialog now.
         EXPECT_EQ(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()), nullptr);
@@ -102,9 +103,9 @@ TEST_F(FileDialogTest, CancelReturnsFalseAndTheDialogsDoNotShareTheName) {
     zuvtest::WriteBytes(path, "x");
     TOpenDialog open;
     TSaveDialog save;
-    WhenModal<QFileDialog>([&](QFileDialog* dialog) { TypeAndAccept(dialog, path); });
+    driver.When<QFileDialog>([&](QFileDialog* dialog) { TypeAndAccept(dialog, path); });
     ASSERT_TRUE(open.Execute());
-    WhenModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    driver.When<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
     EXPECT_FALSE(save.Execute());
     EXPECT_EQ(save.FileName(), "");
 }

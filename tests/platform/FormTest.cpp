@@ -1,14 +1,15 @@
-#include "ModalDriver.h"
-
 #include "platform/TFont.h"
 #include "platform/TForm.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/ModalDriver.h"
 
+#include <QApplication>
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -29,19 +30,21 @@ public:
 };
 
 TEST(FormTest, HandlerSettingModalResultEndsTheRun) {
+    zuvtest::ModalDriver driver;
     TwoButtonForm form;
-    WhenModal<QDialog>([&](QDialog*) { form.NoButton->click(); });
+    driver.When<QDialog>([&](QDialog*) { form.NoButton->click(); });
     EXPECT_EQ(form.ShowModal(), mrNo);
     EXPECT_FALSE(form.isVisible());
-    WhenModal<QDialog>([&](QDialog*) { form.OkButton->click(); });
+    driver.When<QDialog>([&](QDialog*) { form.OkButton->click(); });
     EXPECT_EQ(form.ShowModal(), mrOk);
     EXPECT_EQ(form.ModalResult(), mrOk);
 }
 
 TEST(FormTest, CloseBoxGivesCancelAndEscapeDoesNothing) {
+    zuvtest::ModalDriver driver;
     TwoButtonForm form;
     bool stillShownAfterEscape = false;
-    WhenModal<QDialog>([&](QDialog* dialog) {
+    driver.When<QDialog>([&](QDialog* dialog) {
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(dialog, &escape);
         stillShownAfterEscape = dialog->isVisible();
@@ -52,9 +55,10 @@ TEST(FormTest, CloseBoxGivesCancelAndEscapeDoesNothing) {
 }
 
 TEST(FormTest, ModalResultNoneAndResultsOutsideARunDoNotEndIt) {
+    zuvtest::ModalDriver driver;
     TwoButtonForm form;
     form.SetModalResult(mrOk); // not running: no effect on the next run
-    WhenModal<QDialog>([&](QDialog*) {
+    driver.When<QDialog>([&](QDialog*) {
         form.SetModalResult(mrNone);
         EXPECT_TRUE(form.isVisible());
         form.SetModalResult(mrYes);
@@ -63,10 +67,11 @@ TEST(FormTest, ModalResultNoneAndResultsOutsideARunDoNotEndIt) {
 }
 
 TEST(FormTest, ActiveControlHasTheFocusWhenShown) {
+    zuvtest::ModalDriver driver;
     TwoButtonForm form;
     form.SetActiveControl(form.NoButton);
     QWidget* focused = nullptr;
-    WhenModal<QDialog>([&](QDialog* dialog) {
+    driver.When<QDialog>([&](QDialog* dialog) {
         focused = dialog->focusWidget();
         form.SetModalResult(mrOk);
     });
@@ -142,10 +147,11 @@ struct ThrownCase {
 class GuardedTest : public ::testing::TestWithParam<ThrownCase> {};
 
 TEST_P(GuardedTest, ExceptionFromAHandlerIsShownAndStopsThere) {
+    zuvtest::ModalDriver driver;
     TwoButtonForm form;
     ConnectHandler(form.OkButton, &QPushButton::clicked, &form, GetParam().handler);
     QString shown;
-    WhenModal<QMessageBox>([&](QMessageBox* box) {
+    driver.When<QMessageBox>([&](QMessageBox* box) {
         shown = box->text();
         box->close();
     });
@@ -163,9 +169,10 @@ INSTANTIATE_TEST_SUITE_P(
     zuvtest::CaseName());
 
 TEST(FormTest, CloseQueryThatThrowsKeepsTheFormOpen) {
+    zuvtest::ModalDriver driver;
     TMainForm form;
     form.OnCloseQuery = [](bool&) { throw Exception("no"); };
-    WhenModal<QMessageBox>([](QMessageBox* box) { box->close(); });
+    driver.When<QMessageBox>([](QMessageBox* box) { box->close(); });
     form.Show();
     form.Close();
     EXPECT_TRUE(form.isVisible());

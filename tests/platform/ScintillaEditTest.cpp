@@ -1,6 +1,7 @@
 #include "platform/Cp932Unicode.h"
 #include "platform/TScintillaEdit.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/LineList.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -19,13 +20,7 @@
 
 namespace {
 
-TStringList Lines(std::initializer_list<std::string> lines) {
-    TStringList list;
-    for (const std::string& line : lines) {
-        list.Add(line);
-    }
-    return list;
-}
+using zuvtest::ListOf;
 
 std::string ControlText(const TScintillaEdit& edit) {
     const QByteArray utf8 = edit.text().toUtf8();
@@ -98,7 +93,7 @@ TEST(ScintillaEditTest, RandomByteStringsComeBack) {
 TEST(ScintillaEditTest, InvalidBytesAreSeparateCharactersShownAsBlobs) {
     TScintillaEdit edit;
     // EB 80 A0 would be one character if the bytes went into the UTF-8 text raw.
-    edit.SetLines(Lines({"\xeb\x80\xa0"}));
+    edit.SetLines(ListOf({"\xeb\x80\xa0"}));
     EXPECT_EQ(ControlText(edit), cp932::RawByteCharacter(0xEB) + cp932::RawByteCharacter(0x80) +
                                      cp932::RawByteCharacter(0xA0) + "\n");
     char blob[8] = {};
@@ -111,21 +106,21 @@ TEST(ScintillaEditTest, UnchangedLinesSurviveInsertedAndDeletedLines) {
     const std::string invalid = "\x80\xa0\xfd";
     const std::string withNul = std::string("a\0b", 3);
     TScintillaEdit edit;
-    edit.SetLines(Lines({kDuplicateCode, "x" + kDuplicateCode, invalid, withNul, "last"}));
+    edit.SetLines(ListOf({kDuplicateCode, "x" + kDuplicateCode, invalid, withNul, "last"}));
     InsertAt(edit, LineStart(edit, 1), "新しい行\n");
     DeleteLine(edit, 3); // invalid
     InsertAt(edit, LineStart(edit, 0), "top\n");
-    EXPECT_EQ(*edit.GetLines(), Lines({"top", kDuplicateCode, "\x90\x56\x82\xb5\x82\xa2\x8d\x73",
-                                       "x" + kDuplicateCode, withNul, "last"}));
+    EXPECT_EQ(*edit.GetLines(), ListOf({"top", kDuplicateCode, "\x90\x56\x82\xb5\x82\xa2\x8d\x73",
+                                        "x" + kDuplicateCode, withNul, "last"}));
 }
 
 TEST(ScintillaEditTest, ChangedLineTakesThePreferredCodes) {
     TScintillaEdit edit;
-    edit.SetLines(Lines({kDuplicateCode, kDuplicateCode + kDuplicateCode}));
+    edit.SetLines(ListOf({kDuplicateCode, kDuplicateCode + kDuplicateCode}));
     // Splitting the second line changes both halves.
     InsertAt(edit, LineStart(edit, 1) + 3, "\n");
     InsertAt(edit, LineStart(edit, 0) + 3, "a");
-    EXPECT_EQ(*edit.GetLines(), Lines({kPreferredCode + "a", kPreferredCode, kPreferredCode}));
+    EXPECT_EQ(*edit.GetLines(), ListOf({kPreferredCode + "a", kPreferredCode, kPreferredCode}));
 }
 
 // Lines as read from a file in another code: the decoder gives their CP932 form.
@@ -140,7 +135,7 @@ AnsiString DecodeRaw(const AnsiString& raw) {
 }
 
 TScintillaEdit& WithKeptLines(TScintillaEdit& edit) {
-    edit.SetLines(Lines({"first", kSjisA, kSjisB, "last"}), {{1, kRawA}, {2, kRawB}}, DecodeRaw);
+    edit.SetLines(ListOf({"first", kSjisA, kSjisB, "last"}), {{1, kRawA}, {2, kRawB}}, DecodeRaw);
     return edit;
 }
 
@@ -148,20 +143,20 @@ TEST(ScintillaEditTest, KeptLinesComeBackWithTheirBytesWhileUnchanged) {
     TScintillaEdit edit;
     WithKeptLines(edit);
     KeptLines kept{{9, "stale"}};
-    EXPECT_EQ(*edit.GetLines(&kept), Lines({"first", kSjisA, kSjisB, "last"}));
+    EXPECT_EQ(*edit.GetLines(&kept), ListOf({"first", kSjisA, kSjisB, "last"}));
     EXPECT_EQ(kept, (KeptLines{{1, kRawA}, {2, kRawB}}));
     // They follow their lines through edits around them.
     InsertAt(edit, LineStart(edit, 0), "top\n");
     InsertAt(edit, LineStart(edit, 4), "x");
     DeleteLine(edit, 1);
-    EXPECT_EQ(*edit.GetLines(&kept), Lines({"top", kSjisA, kSjisB, "xlast"}));
+    EXPECT_EQ(*edit.GetLines(&kept), ListOf({"top", kSjisA, kSjisB, "xlast"}));
     EXPECT_EQ(kept, (KeptLines{{1, kRawA}, {2, kRawB}}));
     // Two whole lines at once, and back by undo.
     edit.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, 0UL, LineStart(edit, 2));
-    EXPECT_EQ(*edit.GetLines(&kept), Lines({kSjisB, "xlast"}));
+    EXPECT_EQ(*edit.GetLines(&kept), ListOf({kSjisB, "xlast"}));
     EXPECT_EQ(kept, (KeptLines{{0, kRawB}}));
     edit.Undo();
-    EXPECT_EQ(*edit.GetLines(&kept), Lines({"top", kSjisA, kSjisB, "xlast"}));
+    EXPECT_EQ(*edit.GetLines(&kept), ListOf({"top", kSjisA, kSjisB, "xlast"}));
     EXPECT_EQ(kept, (KeptLines{{1, kRawA}, {2, kRawB}}));
 }
 
@@ -172,11 +167,11 @@ TEST(ScintillaEditTest, ChangedKeptLineIsWrittenFromItsText) {
     KeptLines kept;
     // The duplicate code of a changed line becomes the preferred one.
     EXPECT_EQ(*edit.GetLines(&kept),
-              Lines({"first", kSjisA, "a\x88\x9f" + kPreferredCode, "last"}));
+              ListOf({"first", kSjisA, "a\x88\x9f" + kPreferredCode, "last"}));
     EXPECT_EQ(kept, (KeptLines{{1, kRawA}}));
     // The same text again, by undo, is the unchanged line.
     edit.Undo();
-    EXPECT_EQ(*edit.GetLines(&kept), Lines({"first", kSjisA, kSjisB, "last"}));
+    EXPECT_EQ(*edit.GetLines(&kept), ListOf({"first", kSjisA, kSjisB, "last"}));
     EXPECT_EQ(kept, (KeptLines{{1, kRawA}, {2, kRawB}}));
 }
 
@@ -185,16 +180,16 @@ TEST(ScintillaEditTest, SplitKeptLineKeepsNeitherHalf) {
     WithKeptLines(edit);
     InsertAt(edit, LineStart(edit, 2) + 3, "\n");
     KeptLines kept;
-    EXPECT_EQ(*edit.GetLines(&kept), Lines({"first", kSjisA, "\x88\x9f", kPreferredCode, "last"}));
+    EXPECT_EQ(*edit.GetLines(&kept), ListOf({"first", kSjisA, "\x88\x9f", kPreferredCode, "last"}));
     EXPECT_EQ(kept, (KeptLines{{1, kRawA}}));
 }
 
 TEST(ScintillaEditTest, NewTextForgetsTheKeptLines) {
     TScintillaEdit edit;
     WithKeptLines(edit);
-    edit.SetLines(Lines({"first", kSjisA}));
+    edit.SetLines(ListOf({"first", kSjisA}));
     KeptLines kept;
-    EXPECT_EQ(*edit.GetLines(&kept), Lines({"first", kSjisA}));
+    EXPECT_EQ(*edit.GetLines(&kept), ListOf({"first", kSjisA}));
     EXPECT_TRUE(kept.empty());
 }
 
@@ -259,7 +254,7 @@ TEST_P(InsertionTest, TextIsCutToWhatCp932HoldsAsItEnters) {
         TScintillaEdit edit;
         enter(edit, GetParam().entered);
         EXPECT_EQ(ControlText(edit), GetParam().shown);
-        EXPECT_EQ(*edit.GetLines(), Lines({GetParam().saved}));
+        EXPECT_EQ(*edit.GetLines(), ListOf({GetParam().saved}));
         edit.Undo();
         EXPECT_EQ(ControlText(edit), "");
     }
@@ -285,14 +280,14 @@ TEST(ScintillaEditTest, PastedLineEndsBecomeLf) {
     QApplication::clipboard()->setText(QStringLiteral("a\r\nb\rc\n"));
     edit.PasteFromClipboard();
     EXPECT_EQ(ControlText(edit), "a\nb\nc\n");
-    EXPECT_EQ(*edit.GetLines(), Lines({"a", "b", "c"}));
+    EXPECT_EQ(*edit.GetLines(), ListOf({"a", "b", "c"}));
 }
 
 TEST(ScintillaEditTest, SetLinesPlacesCaretAtStartWithoutUndoAndWithWrap) {
     TScintillaEdit edit;
     edit.SetWordWrap(false);
     InsertAt(edit, 0, "old");
-    edit.SetLines(Lines({"one", "two"}));
+    edit.SetLines(ListOf({"one", "two"}));
     EXPECT_EQ(edit.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS), 0);
     EXPECT_EQ(edit.SelLength(), 0);
     EXPECT_EQ(edit.SendScintilla(QsciScintillaBase::SCI_CANUNDO), 0);
@@ -309,7 +304,7 @@ TEST(ScintillaEditTest, WrapKeepsLayoutsOfThePageOnly) {
                   QsciScintillaBase::SC_CACHE_PAGE)
             << "wrap " << wrap;
     }
-    edit.SetLines(Lines({"one", "two"}));
+    edit.SetLines(ListOf({"one", "two"}));
     EXPECT_EQ(edit.SendScintilla(QsciScintillaBase::SCI_GETLAYOUTCACHE),
               QsciScintillaBase::SC_CACHE_PAGE);
 }
@@ -318,8 +313,8 @@ TEST(ScintillaEditTest, LongLineIsOneEntryAndGetLinesKeepsWrap) {
     TScintillaEdit edit;
     edit.resize(200, 200);
     const std::string longLine(5000, 'w');
-    edit.SetLines(Lines({longLine, "b"}));
-    EXPECT_EQ(*edit.GetLines(), Lines({longLine, "b"}));
+    edit.SetLines(ListOf({longLine, "b"}));
+    EXPECT_EQ(*edit.GetLines(), ListOf({longLine, "b"}));
     EXPECT_TRUE(edit.WordWrap());
 }
 
@@ -328,11 +323,11 @@ TEST(ScintillaEditTest, ModifiedFlagFollowsEditsAndIsKeptBySetLines) {
     EXPECT_FALSE(edit.Modified());
     InsertAt(edit, 0, "x");
     EXPECT_TRUE(edit.Modified());
-    edit.SetLines(Lines({"a"}));
+    edit.SetLines(ListOf({"a"}));
     EXPECT_TRUE(edit.Modified());
     edit.SetModified(false);
     EXPECT_FALSE(edit.Modified());
-    edit.SetLines(Lines({"b"}));
+    edit.SetLines(ListOf({"b"}));
     EXPECT_FALSE(edit.Modified());
     edit.SetModified(true);
     EXPECT_TRUE(edit.Modified());
@@ -340,7 +335,7 @@ TEST(ScintillaEditTest, ModifiedFlagFollowsEditsAndIsKeptBySetLines) {
 
 TEST(ScintillaEditTest, EditingCommandsActOnTheSelection) {
     TScintillaEdit edit;
-    edit.SetLines(Lines({"abc"}));
+    edit.SetLines(ListOf({"abc"}));
     edit.SelectAll();
     EXPECT_EQ(edit.SelLength(), 4);
     edit.CopyToClipboard();
@@ -348,17 +343,17 @@ TEST(ScintillaEditTest, EditingCommandsActOnTheSelection) {
     edit.ClearSelection();
     EXPECT_EQ(edit.GetLines()->Count(), 0);
     edit.Undo();
-    EXPECT_EQ(*edit.GetLines(), Lines({"abc"}));
+    EXPECT_EQ(*edit.GetLines(), ListOf({"abc"}));
     edit.SelectAll();
     edit.CutToClipboard();
     EXPECT_EQ(edit.GetLines()->Count(), 0);
     edit.PasteFromClipboard();
-    EXPECT_EQ(*edit.GetLines(), Lines({"abc"}));
+    EXPECT_EQ(*edit.GetLines(), ListOf({"abc"}));
 }
 
 TEST(ScintillaEditTest, FontReachesTheTextAndStrikeOutIsAnIndicator) {
     TScintillaEdit edit;
-    edit.SetLines(Lines({"abc"}));
+    edit.SetLines(ListOf({"abc"}));
     edit.SetFont(TFont{.Name = "ＭＳ Ｐゴシック",
                        .Size = 14,
                        .Color = 0x000000FF,
@@ -421,7 +416,7 @@ TEST(ScintillaEditTest, DroppedFilesGoToTheHookAsBytesNotIntoTheText) {
                   QUrl(QStringLiteral("https://example.org/x")),
                   QUrl::fromEncoded("file:///tmp/%FF%E3%81%82")});
     Drop(edit, mime);
-    EXPECT_EQ(dropped, Lines({"/tmp/a b.txt", "/tmp/\xff\xe3\x81\x82"}));
+    EXPECT_EQ(dropped, ListOf({"/tmp/a b.txt", "/tmp/\xff\xe3\x81\x82"}));
     EXPECT_EQ(edit.GetLines()->Count(), 0);
 }
 
@@ -477,7 +472,7 @@ TEST(ScintillaEditTest, FillThatStopsLeavesTheControlAsItWas) {
     DeleteLine(edit, 0);
     edit.Undo();
     KeptLines kept;
-    EXPECT_EQ(*edit.GetLines(&kept), Lines({"top", "first", kSjisA, kSjisB, "last"}));
+    EXPECT_EQ(*edit.GetLines(&kept), ListOf({"top", "first", kSjisA, kSjisB, "last"}));
     EXPECT_EQ(kept, (KeptLines{{2, kRawA}, {3, kRawB}}));
 }
 

@@ -1,9 +1,8 @@
 // The code confirmation's notice: the path on one line, elided in
 // the middle when it is too long, and the two lines after it always visible.
 #include "tests/support/CaseName.h"
+#include "tests/support/ModalDriver.h"
 #include "ui/ZuvExtensionSelector.h"
-
-#include "tests/ui/ModalDriver.h"
 
 #include <QFontMetrics>
 #include <QLabel>

@@ -1,7 +1,6 @@
 #include "tests/support/CaseName.h"
+#include "tests/support/ModalDriver.h"
 #include "ui/ZuvExtensionSelector.h"
-
-#include "tests/ui/ModalDriver.h"
 
 #include <QFrame>
 #include <QLabel>

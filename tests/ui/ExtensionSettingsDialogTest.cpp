@@ -3,9 +3,10 @@
 #include "ui/TZuvExtensionMaintenanceForm.h"
 
 #include "platform/TRegistry.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TempDir.h"
-#include "tests/ui/ModalDriver.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "ui/ZuvFileSelector.h"
 
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TempDir.h"
-#include "tests/ui/ModalDriver.h"
 
 #include <QFileDialog>
 #include <QLineEdit>

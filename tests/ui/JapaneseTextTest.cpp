@@ -5,9 +5,9 @@
 #include "platform/TApplication.h"
 #include "settings/ZuvExtensionManager.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TempDir.h"
 #include "tests/ui/Captions.h"
-#include "tests/ui/ModalDriver.h"
 #include "ui/TZuvExtensionMaintenanceForm.h"
 #include "ui/TZuvFontDialog.h"
 #include "ui/ZuvAboutBox.h"
@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>

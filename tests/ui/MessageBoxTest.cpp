@@ -1,8 +1,8 @@
 #include "tests/support/CaseName.h"
+#include "tests/support/ModalDriver.h"
 #include "ui/ZuvMessageBox.h"
 
-#include "tests/ui/ModalDriver.h"
-
+#include <QApplication>
 #include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
