@@ -16,6 +16,7 @@
 # CP932.
 #
 # Usage: bench/editor-load.sh [--runs N] [--sizes "10 91 273"] [--bound SECONDS] [BUILD_DIR]
+# (size 0 is a file of a few lines: the editor's own start-up)
 # Results: bench/results/editor-load-latest.txt
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -52,10 +53,11 @@ prepare() {
 
 corpus_file() {
   case $1 in
+    0) echo samples/neko-sjis.txt ;; # each editor's own floor: a file of 118 bytes
     10) echo bench/corpus/corpus-10mb-sjis.txt ;;
     91) echo bench/corpus/corpus-sjis.txt ;;
     273) echo bench/corpus/corpus-x3-sjis.txt ;;
-    *) echo "editor-load: no corpus of $1 MB (10, 91 or 273)" >&2; exit 2 ;;
+    *) echo "editor-load: no corpus of $1 MB (0, 10, 91 or 273)" >&2; exit 2 ;;
   esac
 }
 

@@ -224,21 +224,26 @@ void BryNewlineFilter::Abandon() {
 
 // Writes what is left and puts the file in place; throws FileWriteError.
 void BryNewlineFilter::FinishWrite() {
-    WriteOutput();
+    if (background)
+        background->Wait();
+    WriteOutput(output);
     if (writer)
         writer->Commit();
 }
 
-// Hands the gathered output to the file or to the caller's descriptor.
-void BryNewlineFilter::WriteOutput() {
+// Hands a block of output to the file or to the caller's descriptor.
+void BryNewlineFilter::WriteOutput(const AnsiString& block) {
     if (writer)
-        writer->Write(output);
+        writer->Write(block);
     else
-        SafeFileWriter::WriteFully(handle, output);
+        SafeFileWriter::WriteFully(handle, block);
 }
 
 // Drops an uncommitted write and closes; the close's errno or 0.
 int BryNewlineFilter::Release() {
+    background.reset(); // waits for a block being written, whose failure no longer matters
+    writing.clear();
+    writing.shrink_to_fit();
     writer.reset();
     const int fd = std::exchange(handle, -1);
     const int failure = ownsHandle && sys::Close(fd) != 0 ? errno : 0;
@@ -424,9 +429,15 @@ void BryNewlineFilter::EndLine() {
         FlushOutput();
 }
 
+// The full block is written on a thread of its own while the next one is gathered; a
+// failure shows at the next flush or at the close.
 void BryNewlineFilter::FlushOutput() {
     try {
-        WriteOutput();
+        if (!background)
+            background = std::make_unique<BackgroundTask>();
+        background->Wait();
+        std::swap(output, writing);
+        background->Run([this] { WriteOutput(writing); });
     } catch (const FileWriteError& e) {
         writeFailed = true;
         Fail(e.Code());

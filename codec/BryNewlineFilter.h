@@ -4,6 +4,7 @@
 
 #include "codec/BryNewlineFilterIOException.h"
 #include "platform/AnsiString.h"
+#include "platform/BackgroundTask.h"
 #include "platform/SafeFileWriter.h"
 #include "platform/TStringList.h"
 
@@ -104,7 +105,7 @@ private:
     void EndLine();
     void FlushOutput();
     void FinishWrite();
-    void WriteOutput();
+    void WriteOutput(const AnsiString& block);
     int Release();
     void ResetError();
     [[noreturn]] void Fail(int code, AnsiString message);
@@ -131,6 +132,8 @@ private:
 
     std::unique_ptr<SafeFileWriter> writer; // while writing a file
     AnsiString output;                      // gathered output not yet written
+    AnsiString writing;                     // a full block handed to background
+    std::unique_ptr<BackgroundTask> background;
     bool writeFailed = false;
 
     NewlineType newlineType = NewlineType::UNKNOWN;
