@@ -47,8 +47,9 @@ ZuvEditor::ZuvEditor(const TStringList& arguments) {
     view->Show();
     if (!arguments.IsEmpty()) {
         const AnsiString path = ExpandLongPath(arguments.Strings(0));
-        if (LoadFile(path, KanjiCode::UNKNOWN))
+        if (LoadFile(path, KanjiCode::UNKNOWN)) {
             fileName = path;
+        }
     }
     view->SetModified(false);
     UpdateStatus();
@@ -58,8 +59,9 @@ ZuvEditor::~ZuvEditor() = default;
 
 bool ZuvEditor::LoadFile(const AnsiString& path, KanjiCode code) {
     std::optional<LoadedDocument> document = TryRead(*newlineFilter, *kanjiFilter, path, code);
-    if (!document)
+    if (!document) {
         return false;
+    }
     messageBox->ShowNotice(DisplayFileName(path) + kLoadingNotice);
     try {
         view->SetLines(*document->lines, std::move(document->origins));
@@ -101,13 +103,16 @@ bool ZuvEditor::SaveLines(const AnsiString& path, const TStringList& lines,
 // naming no entry stays as given.
 AnsiString ZuvEditor::ExpandLongPath(const AnsiString& path) {
     const std::optional<AnsiString> name = FindFirstName(path);
-    if (!name)
+    if (!name) {
         return path;
+    }
     const AnsiString dir = ExtractFileDir(path);
-    if (dir.empty())
+    if (dir.empty()) {
         return *name;
-    if (dir.back() == '/')
+    }
+    if (dir.back() == '/') {
         return dir + *name;
+    }
     return ExpandLongPath(dir) + "/" + *name;
 }
 

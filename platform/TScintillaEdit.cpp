@@ -65,7 +65,7 @@ void TScintillaEdit::Configure() {
     // Without a lexer nothing is styled: a document without style bytes holds
     // the text in half the memory.
     const long document =
-        SendScintilla(SCI_CREATEDOCUMENT, 0UL, long(SC_DOCUMENTOPTION_STYLES_NONE));
+        SendScintilla(SCI_CREATEDOCUMENT, 0UL, static_cast<long>(SC_DOCUMENTOPTION_STYLES_NONE));
     SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
     SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
     setUtf8(true);
@@ -119,11 +119,11 @@ void TScintillaEdit::KeepStatesOverDeletion(int position, int length) {
     if (last == first) {
         return;
     }
-    DeletedStates deleted{position, length, int(first), {}};
+    DeletedStates deleted{position, length, static_cast<int>(first), {}};
     bool any = false;
     for (long line = first; line <= last; ++line) {
         deleted.states.push_back(
-            int(SendScintilla(SCI_GETLINESTATE, static_cast<unsigned long>(line))));
+            static_cast<int>(SendScintilla(SCI_GETLINESTATE, static_cast<unsigned long>(line))));
         any = any || deleted.states.back() != 0;
     }
     if (!any) {
@@ -133,7 +133,7 @@ void TScintillaEdit::KeepStatesOverDeletion(int position, int length) {
         SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(last)) ==
             position + length) {
         SendScintilla(SCI_SETLINESTATE, static_cast<unsigned long>(first),
-                      long(deleted.states.back()));
+                      static_cast<long>(deleted.states.back()));
     }
     deletions.push_back(std::move(deleted));
 }
@@ -143,7 +143,7 @@ void TScintillaEdit::RestoreStatesOnUndo(int position, int length) {
         if (it->position == position && it->length == length) {
             for (size_t k = 0; k < it->states.size(); ++k) {
                 SendScintilla(SCI_SETLINESTATE, static_cast<unsigned long>(it->firstLine) + k,
-                              long(it->states[k]));
+                              static_cast<long>(it->states[k]));
             }
             deletions.erase(std::next(it).base());
             return;
@@ -154,11 +154,11 @@ void TScintillaEdit::RestoreStatesOnUndo(int position, int length) {
 QString TScintillaEdit::Normalized(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     std::string normalized;
-    if (!cp932::NormalizeInsertion(std::string_view(utf8.constData(), size_t(utf8.size())),
-                                   normalized)) {
+    if (!cp932::NormalizeInsertion(
+            std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), normalized)) {
         return text;
     }
-    return QString::fromUtf8(normalized.data(), qsizetype(normalized.size()));
+    return QString::fromUtf8(normalized.data(), static_cast<qsizetype>(normalized.size()));
 }
 
 void TScintillaEdit::keyPressEvent(QKeyEvent* event) {
@@ -169,7 +169,7 @@ void TScintillaEdit::keyPressEvent(QKeyEvent* event) {
     }
     QKeyEvent typed(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
                     event->nativeVirtualKey(), event->nativeModifiers(), text,
-                    event->isAutoRepeat(), ushort(event->count()));
+                    event->isAutoRepeat(), static_cast<ushort>(event->count()));
     QsciScintilla::keyPressEvent(&typed);
     event->setAccepted(typed.isAccepted());
 }
@@ -189,11 +189,11 @@ void TScintillaEdit::inputMethodEvent(QInputMethodEvent* event) {
 QByteArray TScintillaEdit::fromMimeData(const QMimeData* source, bool& rectangular) const {
     const QByteArray text = QsciScintilla::fromMimeData(source, rectangular);
     std::string normalized;
-    if (!cp932::NormalizeInsertion(std::string_view(text.constData(), size_t(text.size())),
-                                   normalized)) {
+    if (!cp932::NormalizeInsertion(
+            std::string_view(text.constData(), static_cast<size_t>(text.size())), normalized)) {
         return text;
     }
-    return QByteArray(normalized.data(), qsizetype(normalized.size()));
+    return QByteArray(normalized.data(), static_cast<qsizetype>(normalized.size()));
 }
 
 void TScintillaEdit::StrikeRange(int position, int length) {
@@ -222,7 +222,8 @@ void TScintillaEdit::SetLines(const TStringList& lines, KeptLines kept, KeptLine
             text.resize(std::max(text.size() + text.size() / 4, used + room));
         }
         bool canonical = true;
-        used = size_t(cp932::DecodeInto(line, text.data() + used, canonical) - text.data());
+        used = static_cast<size_t>(cp932::DecodeInto(line, text.data() + used, canonical) -
+                                   text.data());
         text[used++] = '\n';
         if (decoder && nextKept != kept.end() && nextKept->index == index) {
             newOriginals.push_back({std::move(nextKept->bytes), true});
@@ -235,7 +236,7 @@ void TScintillaEdit::SetLines(const TStringList& lines, KeptLines kept, KeptLine
         ++index;
     }
     text.resize(used);
-    if (text.size() >= size_t(INT_MAX)) {
+    if (text.size() >= static_cast<size_t>(INT_MAX)) {
         throw Exception("テキストが大きすぎて、エディットコントロールに入りきりません。");
     }
     originals = std::move(newOriginals);
@@ -258,14 +259,14 @@ void TScintillaEdit::SetLines(const TStringList& lines, KeptLines kept, KeptLine
         }
     }
     SendScintilla(SCI_GOTOPOS, 0UL);
-    StrikeRange(0, int(SendScintilla(SCI_GETLENGTH)));
+    StrikeRange(0, static_cast<int>(SendScintilla(SCI_GETLENGTH)));
     SetModified(wasModified);
     SetWordWrap(true);
 }
 
 std::string_view TScintillaEdit::DocumentText() const {
     const auto* data = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
-    return std::string_view(data, size_t(SendScintilla(SCI_GETLENGTH)));
+    return std::string_view(data, static_cast<size_t>(SendScintilla(SCI_GETLENGTH)));
 }
 
 // A line whose state survived the edits is unchanged when its text still is
@@ -273,8 +274,8 @@ std::string_view TScintillaEdit::DocumentText() const {
 AnsiString TScintillaEdit::LineBytes(int line, std::string_view text, KeptLines* kept) const {
     if (!originals.empty()) {
         const long state = SendScintilla(SCI_GETLINESTATE, static_cast<unsigned long>(line));
-        if (state > 0 && size_t(state) <= originals.size()) {
-            const Original& original = originals[size_t(state - 1)];
+        if (state > 0 && static_cast<size_t>(state) <= originals.size()) {
+            const Original& original = originals[static_cast<size_t>(state - 1)];
             AnsiString cp932 = original.asRead ? toSjis(original.bytes) : original.bytes;
             if (cp932::Decode(cp932) == text) {
                 if (original.asRead && kept) {
@@ -293,12 +294,13 @@ std::unique_ptr<TStringList> TScintillaEdit::GetLines(KeptLines* kept) const {
     }
     auto lines = std::make_unique<TStringList>();
     const std::string_view text = DocumentText();
-    lines->Reserve(int(SendScintilla(SCI_GETLINECOUNT)));
+    lines->Reserve(static_cast<int>(SendScintilla(SCI_GETLINECOUNT)));
     size_t start = 0;
     for (int line = 0; start < text.size(); ++line) {
         const void* newline = std::memchr(text.data() + start, '\n', text.size() - start);
         const size_t end =
-            newline ? size_t(static_cast<const char*>(newline) - text.data()) : text.size();
+            newline ? static_cast<size_t>(static_cast<const char*>(newline) - text.data())
+                    : text.size();
         lines->Add(LineBytes(line, text.substr(start, end - start), kept));
         start = end + 1;
     }
@@ -348,7 +350,8 @@ void TScintillaEdit::SelectAll() {
 }
 
 int TScintillaEdit::SelLength() const {
-    return int(SendScintilla(SCI_GETSELECTIONEND) - SendScintilla(SCI_GETSELECTIONSTART));
+    return static_cast<int>(SendScintilla(SCI_GETSELECTIONEND) -
+                            SendScintilla(SCI_GETSELECTIONSTART));
 }
 
 void TScintillaEdit::SetFont(const TFont& newFont) {
@@ -361,12 +364,12 @@ void TScintillaEdit::SetFont(const TFont& newFont) {
     SendScintilla(SCI_STYLESETFONT, style, font.Name.c_str());
     const QColor color = ColorToQColor(font.Color);
     SendScintilla(SCI_STYLESETFORE, style, color);
-    SendScintilla(SCI_STYLESETBOLD, style, long(font.Bold));
-    SendScintilla(SCI_STYLESETITALIC, style, long(font.Italic));
-    SendScintilla(SCI_STYLESETUNDERLINE, style, long(font.Underline));
+    SendScintilla(SCI_STYLESETBOLD, style, static_cast<long>(font.Bold));
+    SendScintilla(SCI_STYLESETITALIC, style, static_cast<long>(font.Italic));
+    SendScintilla(SCI_STYLESETUNDERLINE, style, static_cast<long>(font.Underline));
     SendScintilla(SCI_STYLECLEARALL);
     SendScintilla(SCI_INDICSETFORE, static_cast<unsigned long>(kStrikeIndicator), color);
-    StrikeRange(0, int(SendScintilla(SCI_GETLENGTH)));
+    StrikeRange(0, static_cast<int>(SendScintilla(SCI_GETLENGTH)));
 }
 
 void TScintillaEdit::dragEnterEvent(QDragEnterEvent* event) {

@@ -40,8 +40,9 @@ void ZuvView::SetModified(bool modified) {
 }
 
 std::unique_ptr<TStringList> ZuvView::GetLines(LineOrigins* origins) const {
-    if (!origins)
+    if (!origins) {
         return form->GetLines();
+    }
     *origins = LineOrigins{keptCode, {}, {}};
     return form->GetLines(&origins->kept);
 }
@@ -100,8 +101,9 @@ void ZuvView::LoadWindowSettings() {
             changeFont([color](TFont& font) { font.Color = color; });
             const AnsiString name =
                 AnsiString(utf8::CutAtCharacter(registry.ReadString("Name"), kFaceNameBytes));
-            if (!name.empty())
+            if (!name.empty()) {
                 changeFont([&name](TFont& font) { font.Name = name; });
+            }
             registry.CloseKey();
         }
     } catch (const Exception&) {

@@ -21,8 +21,9 @@ class NoMemoryFor : public SystemCallFaults {
 public:
     explicit NoMemoryFor(SystemCall call) : call(call) {}
     int Before(SystemCall made, const char*, std::size_t&) override {
-        if (made == call)
+        if (made == call) {
             throw std::bad_alloc();
+        }
         return 0;
     }
 
