@@ -250,7 +250,7 @@ TEST_P(FileSizeLimit, IsReportedAsFileTooLarge) {
 INSTANTIATE_TEST_SUITE_P(Targets, FileSizeLimit, testing::ValuesIn(kTargets), zuvtest::CaseName());
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool AddressSanitizer = true;
+constexpr bool kAddressSanitizer = true;
 #else
 constexpr bool kAddressSanitizer = false;
 #endif
