@@ -65,8 +65,9 @@ ZuvEditor::ZuvEditor(const TStringList& arguments) {
     view->Show();
     if (!arguments.IsEmpty()) {
         const AnsiString path = ExpandLongPath(arguments.Strings(0));
-        if (LoadFile(path, KanjiCode::UNKNOWN))
+        if (LoadFile(path, KanjiCode::UNKNOWN)) {
             fileName = path;
+        }
     }
     view->SetModified(false);
     UpdateStatus();
@@ -78,12 +79,14 @@ ZuvEditor::~ZuvEditor() = default;
 // twice. A file that cannot be read, or runs out of memory, leaves the control as it was.
 bool ZuvEditor::LoadFile(const AnsiString& path, KanjiCode code) {
     const FileDescriptor file(sys::Open(path.c_str(), O_RDONLY));
-    if (!file.IsOpen())
+    if (!file.IsOpen()) {
         return false;
+    }
     DocumentConverter converter(file.Get());
     const std::optional<Reading> reading = PrepareReading(converter, code);
-    if (!reading)
+    if (!reading) {
         return false;
+    }
     messageBox->ShowNotice(DisplayFileName(path) + kLoadingNotice);
     try {
         view->FillLines(
@@ -106,8 +109,9 @@ bool ZuvEditor::LoadFile(const AnsiString& path, KanjiCode code) {
     messageBox->HideNotice();
     // Recorded only once the text is in the control, so a failed fill keeps the old codes. A
     // file without line ends keeps the line end the filter has.
-    if (reading->newline != NewlineType::UNKNOWN)
+    if (reading->newline != NewlineType::UNKNOWN) {
         newlineFilter->SetNewlineType(reading->newline);
+    }
     newlineType = newlineFilter->GetNewlineType();
     kanjiCode = reading->code;
     return true;
@@ -134,13 +138,16 @@ LineSource ZuvEditor::ViewLines() const {
 // naming no entry stays as given.
 AnsiString ZuvEditor::ExpandLongPath(const AnsiString& path) {
     const std::optional<AnsiString> name = FindFirstName(path);
-    if (!name)
+    if (!name) {
         return path;
+    }
     const AnsiString dir = ExtractFileDir(path);
-    if (dir.empty())
+    if (dir.empty()) {
         return *name;
-    if (dir.back() == '/')
+    }
+    if (dir.back() == '/') {
         return dir + *name;
+    }
     return ExpandLongPath(dir) + "/" + *name;
 }
 

@@ -51,8 +51,9 @@ bool ZuvEditor::Save() {
 bool ZuvEditor::SaveAs() {
     return Refreshed([this] {
         const AnsiString path = fileSelector->SelectSaveFileName();
-        if (path.empty())
+        if (path.empty()) {
             return false;
+        }
         extensionSelector->SetKanjiCode(kanjiCode);
         extensionSelector->SetNewlineType(newlineType);
         const std::optional<SaveCodes> codes = ConfirmSaveCodes(path);
@@ -69,13 +70,15 @@ void ZuvEditor::DropFiles(const TStringList& paths) {
 
 void ZuvEditor::EditExtensions() {
     ZuvExtensionManager manager;
-    if (manager.EditSettings())
+    if (manager.EditSettings()) {
         manager.SaveSettings();
+    }
 }
 
 void ZuvEditor::SaveDefaults() {
-    if (messageBox->AskYesNo(kDefaultsQuestion) == AnswerYes)
+    if (messageBox->AskYesNo(kDefaultsQuestion) == AnswerYes) {
         view->SaveWindowSettings();
+    }
 }
 
 void ZuvEditor::ShowAbout() {
@@ -87,8 +90,9 @@ bool ZuvEditor::CanClose() {
 }
 
 bool ZuvEditor::QuerySave() {
-    if (!view->IsModified() || messageBox->AskYesNo(kSaveQuestion) != AnswerYes)
+    if (!view->IsModified() || messageBox->AskYesNo(kSaveQuestion) != AnswerYes) {
         return true;
+    }
     const bool overwrite =
         !fileName.empty() &&
         messageBox->AskYesNo(DisplayFileName(fileName) + kOverwriteQuestion) == AnswerYes;
@@ -96,13 +100,16 @@ bool ZuvEditor::QuerySave() {
 }
 
 bool ZuvEditor::OpenFile(bool askKanjiCode) {
-    if (!QuerySave())
+    if (!QuerySave()) {
         return false;
+    }
     const AnsiString path = fileSelector->SelectOpenFileName();
-    if (path.empty())
+    if (path.empty()) {
         return false;
-    if (!askKanjiCode)
+    }
+    if (!askKanjiCode) {
         return ReadInto(path, KanjiCode::UNKNOWN);
+    }
     // Preset with the open document's code, not an extension setting.
     extensionSelector->SetKanjiCode(kanjiCode);
     return extensionSelector->ExecuteForOpen(DisplayFileName(path) + kOpenCodeNotice) &&
@@ -110,8 +117,9 @@ bool ZuvEditor::OpenFile(bool askKanjiCode) {
 }
 
 bool ZuvEditor::ReadInto(const AnsiString& path, KanjiCode code) {
-    if (!LoadFile(path, code))
+    if (!LoadFile(path, code)) {
         return false;
+    }
     fileName = path;
     view->SetModified(false);
     return true;
@@ -119,8 +127,9 @@ bool ZuvEditor::ReadInto(const AnsiString& path, KanjiCode code) {
 
 // Writes to path, empty when the user cancelled, after the extension check.
 bool ZuvEditor::WriteChecked(const AnsiString& path) {
-    if (path.empty())
+    if (path.empty()) {
         return false;
+    }
     const std::optional<SaveCodes> codes = SettleCodesForExtension(path);
     return codes && WriteAs(path, *codes);
 }
@@ -128,12 +137,14 @@ bool ZuvEditor::WriteChecked(const AnsiString& path) {
 // The codes become the document's once the user has agreed to the 〓, even if the write
 // then fails; refusing the 〓 writes nothing and keeps the codes as they were.
 bool ZuvEditor::WriteAs(const AnsiString& path, SaveCodes codes) {
-    if (!AcceptGeta(codes.kanjiCode))
+    if (!AcceptGeta(codes.kanjiCode)) {
         return false;
+    }
     kanjiCode = codes.kanjiCode;
     newlineType = codes.newlineType;
-    if (!SaveFile(path, kanjiCode, newlineType))
+    if (!SaveFile(path, kanjiCode, newlineType)) {
         return false;
+    }
     view->SetModified(false);
     fileName = path;
     return true;
@@ -142,11 +153,13 @@ bool ZuvEditor::WriteAs(const AnsiString& path, SaveCodes codes) {
 // Asks first when the code cannot hold some characters, saying how many and the first line.
 bool ZuvEditor::AcceptGeta(KanjiCode code) {
     const std::vector<GetaLine> geta = CountGeta(*kanjiFilter, ViewLines(), code, view->KeptCode());
-    if (geta.empty())
+    if (geta.empty()) {
         return true;
+    }
     std::size_t characters = 0;
-    for (const GetaLine& line : geta)
+    for (const GetaLine& line : geta) {
         characters += line.count;
+    }
     return messageBox->AskYesNo(GetaQuestion(characters, geta.front().index + 1)) == AnswerYes;
 }
 
@@ -155,15 +168,17 @@ std::optional<ZuvEditor::SaveCodes> ZuvEditor::SettleCodesForExtension(const Ans
     const ZuvExtensionManager manager;
     const ZuvExtensionInfo* setting = manager.FindByExtension(ExtractFileExt(path));
     if (!setting ||
-        (setting->GetKanjiCode() == kanjiCode && setting->GetNewlineType() == newlineType))
+        (setting->GetKanjiCode() == kanjiCode && setting->GetNewlineType() == newlineType)) {
         return SaveCodes{kanjiCode, newlineType};
+    }
     extensionSelector->SetKanjiCode(setting->GetKanjiCode());
     extensionSelector->SetNewlineType(setting->GetNewlineType());
     return ConfirmSaveCodes(path);
 }
 
 std::optional<ZuvEditor::SaveCodes> ZuvEditor::ConfirmSaveCodes(const AnsiString& path) {
-    if (!extensionSelector->ExecuteForSave(DisplayFileName(path) + kSaveCodesNotice))
+    if (!extensionSelector->ExecuteForSave(DisplayFileName(path) + kSaveCodesNotice)) {
         return std::nullopt;
+    }
     return SaveCodes{extensionSelector->GetKanjiCode(), extensionSelector->GetNewlineType()};
 }

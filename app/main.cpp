@@ -14,8 +14,9 @@ namespace {
 // The arguments after the program name, as bytes; Qt has taken its own out.
 TStringList Arguments(int argc, char** argv) {
     TStringList arguments;
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
         arguments.Add(argv[i]);
+    }
     return arguments;
 }
 

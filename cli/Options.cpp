@@ -2,13 +2,13 @@
 
 #include "platform/AnsiString.h"
 
-const char* const Usage =
+const char* const kUsage =
     "usage: zuvconv [--from auto|sjis|jis|euc] [--to sjis|jis|euc] [--newline keep|crlf|lf|cr]\n"
     "               [--strict] [-o OUTPUT] [INPUT]\n"
     "       zuvconv --guess INPUT...\n"
     "       zuvconv --help\n";
 
-const char* const Help =
+const char* const kHelp =
     "\n"
     "Converts INPUT (default: standard input) as ZuvEdit reads and saves it, to OUTPUT\n"
     "(default: standard output).\n"
@@ -31,21 +31,25 @@ const char* const Help =
 namespace {
 
 KanjiCode ParseCode(const std::string& name, bool allowAuto) {
-    if (allowAuto && AnsiUpperCase(name) == "AUTO")
+    if (allowAuto && AnsiUpperCase(name) == "AUTO") {
         return KanjiCode::UNKNOWN;
+    }
     const KanjiCode code = BryKanjiFilter::NameToCode(name);
-    if (code == KanjiCode::UNKNOWN)
+    if (code == KanjiCode::UNKNOWN) {
         throw UsageError{"unknown kanji code '" + name + "'"};
+    }
     return code;
 }
 
 std::optional<NewlineType> ParseNewline(const std::string& name) {
     const std::string upper = AnsiUpperCase(name);
-    if (upper == "KEEP")
+    if (upper == "KEEP") {
         return std::nullopt;
+    }
     for (const NewlineTypeName& entry : kNewlineTypeNames) {
-        if (upper == entry.shortName)
+        if (upper == entry.shortName) {
             return entry.value;
+        }
     }
     throw UsageError{"unknown newline type '" + name + "'"};
 }
@@ -60,8 +64,9 @@ public:
     bool Done() const { return next == args.size(); }
     const std::string& Next() { return args[next++]; }
     const std::string& ValueOf(const std::string& option) {
-        if (Done())
+        if (Done()) {
             throw UsageError{"option '" + option + "' needs an argument"};
+        }
         return Next();
     }
 
@@ -102,8 +107,9 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
             convert.output = reader.ValueOf(arg);
             converting = true;
         } else if (arg == "--") {
-            while (!reader.Done())
+            while (!reader.Done()) {
                 inputs.push_back(reader.Next());
+            }
         } else if (IsOption(arg)) {
             throw UsageError{"unknown option '" + arg + "'"};
         } else {
@@ -111,17 +117,21 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
         }
     }
     if (guessing) {
-        if (converting)
+        if (converting) {
             throw UsageError{"--guess takes no conversion options"};
-        if (inputs.empty())
+        }
+        if (inputs.empty()) {
             throw UsageError{"--guess needs at least one INPUT"};
+        }
         command.kind = Command::Kind::Guess;
         command.guessInputs = std::move(inputs);
         return command;
     }
-    if (inputs.size() > 1)
+    if (inputs.size() > 1) {
         throw UsageError{"only one INPUT can be converted at a time"};
-    if (!inputs.empty())
+    }
+    if (!inputs.empty()) {
         convert.input = inputs.front();
+    }
     return command;
 }

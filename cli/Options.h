@@ -27,9 +27,9 @@ struct UsageError {
     std::string reason;
 };
 
-extern const char* const Usage;
+extern const char* const kUsage;
 // What the options do: --help prints it after Usage.
-extern const char* const Help;
+extern const char* const kHelp;
 
 // Throws UsageError.
 Command ParseCommandLine(const std::vector<std::string>& args);

@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int ExitFailure = 1;
-constexpr int ExitUsage = 2;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
 
 bool IsStandardStream(const std::string& path) {
     return path == "-";
@@ -81,10 +81,11 @@ Plan Prepare(DocumentConverter& converter, const ConvertOptions& options) {
 void Write(DocumentConverter& converter, const ConvertOptions& options, const Plan& plan) {
     BryNewlineFilter output;
     output.SetNewlineType(plan.newline);
-    if (IsStandardStream(options.output))
+    if (IsStandardStream(options.output)) {
         output.AttachForWrite(STDOUT_FILENO);
-    else
+    } else {
         output.OpenForWrite(options.output);
+    }
     converter.Convert(plan.from, options.to, output,
                       [&options](const GetaLine& line) { WarnGeta(options, line); });
     output.Close();
@@ -94,38 +95,40 @@ int Convert(const ConvertOptions& options) {
     const Input input(options.input);
     if (input.Error() != 0) {
         ReportFailure(options.input, std::strerror(input.Error()));
-        return ExitFailure;
+        return kExitFailure;
     }
     DocumentConverter converter(input.Fd());
     Plan plan{};
     try {
         plan = Prepare(converter, options);
-        if (options.strict && WouldWriteGeta(converter, options, plan.from))
-            return ExitFailure;
+        if (options.strict && WouldWriteGeta(converter, options, plan.from)) {
+            return kExitFailure;
+        }
     } catch (const BryNewlineFilterIOException& e) {
         ReportFailure(options.input, e.GetErrorMessage());
-        return ExitFailure;
+        return kExitFailure;
     } catch (const std::bad_alloc&) {
         ReportOutOfMemory(options.input);
-        return ExitFailure;
+        return kExitFailure;
     }
     // A signal stops the write to a file, which removes what it made; then the signal ends us.
     std::optional<DeferredSignals> signals;
-    if (!IsStandardStream(options.output))
+    if (!IsStandardStream(options.output)) {
         signals.emplace();
+    }
     try {
         Write(converter, options, plan);
     } catch (const DocumentInputError& e) {
         DeferredSignals::RaisePending();
         ReportFailure(options.input, e.GetErrorMessage());
-        return ExitFailure;
+        return kExitFailure;
     } catch (const BryNewlineFilterIOException& e) {
         DeferredSignals::RaisePending();
         ReportFailure(options.output, e.GetErrorMessage());
-        return ExitFailure;
+        return kExitFailure;
     } catch (const std::bad_alloc&) {
         ReportOutOfMemory(options.output);
-        return ExitFailure;
+        return kExitFailure;
     }
     DeferredSignals::RaisePending();
     return 0;
@@ -134,8 +137,9 @@ int Convert(const ConvertOptions& options) {
 // The code of the first deciding line and the last line end, without converting.
 void PrintGuess(const std::string& path) {
     const Input input(path);
-    if (input.Error() != 0)
+    if (input.Error() != 0) {
         throw BryNewlineFilterIOException(input.Error(), std::strerror(input.Error()));
+    }
     DocumentConverter converter(input.Fd());
     const KanjiCode code = converter.DetectCode();
     const NewlineType newline = converter.LastLineEnd();
@@ -150,13 +154,13 @@ int Guess(const std::vector<std::string>& inputs) {
             PrintGuess(input);
         } catch (const BryNewlineFilterIOException& e) {
             ReportFailure(input, e.GetErrorMessage());
-            status = ExitFailure;
+            status = kExitFailure;
         } catch (const std::bad_alloc&) {
             ReportOutOfMemory(input);
-            status = ExitFailure;
+            status = kExitFailure;
         }
     }
-    return std::fflush(stdout) == 0 ? status : ExitFailure;
+    return std::fflush(stdout) == 0 ? status : kExitFailure;
 }
 
 } // namespace
@@ -167,14 +171,14 @@ int main(int argc, char** argv) {
     try {
         command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "zuvconv: %s\n%s", e.reason.c_str(), Usage);
-        return ExitUsage;
+        std::fprintf(stderr, "zuvconv: %s\n%s", e.reason.c_str(), kUsage);
+        return kExitUsage;
     }
     switch (command.kind) {
     case Command::Kind::Help:
-        std::fputs(Usage, stdout);
-        std::fputs(Help, stdout);
-        return std::fflush(stdout) == 0 ? 0 : ExitFailure;
+        std::fputs(kUsage, stdout);
+        std::fputs(kHelp, stdout);
+        return std::fflush(stdout) == 0 ? 0 : kExitFailure;
     case Command::Kind::Guess:
         return Guess(command.guessInputs);
     case Command::Kind::Convert:

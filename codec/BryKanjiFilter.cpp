@@ -6,21 +6,21 @@
 
 namespace {
 
-constexpr unsigned char ESC = 0x1B;
-constexpr unsigned char SO = 0x0E;
-constexpr unsigned char SI = 0x0F;
-constexpr unsigned char SS2 = 0x8E; // EUC prefix of a half-width katakana
-constexpr unsigned char SS3 = 0x8F; // EUC prefix of a JIS X 0212 character
-constexpr unsigned char LF = 0x0A;
-constexpr unsigned char CR = 0x0D;
+constexpr unsigned char kEsc = 0x1B;
+constexpr unsigned char kSo = 0x0E;
+constexpr unsigned char kSi = 0x0F;
+constexpr unsigned char kSS2 = 0x8E; // EUC prefix of a half-width katakana
+constexpr unsigned char kSS3 = 0x8F; // EUC prefix of a JIS X 0212 character
+constexpr unsigned char kLf = 0x0A;
+constexpr unsigned char kCr = 0x0D;
 
 // The geta mark 〓, written for a character that the target code cannot hold.
-constexpr unsigned char GetaSjis[] = {0x81, 0xAC};
-constexpr unsigned char GetaEuc[] = {0xA2, 0xAE};
-constexpr unsigned char GetaJis[] = {0x22, 0x2E};
+constexpr unsigned char kGetaSjis[] = {0x81, 0xAC};
+constexpr unsigned char kGetaEuc[] = {0xA2, 0xAE};
+constexpr unsigned char kGetaJis[] = {0x22, 0x2E};
 
 constexpr bool IsLineEnd(unsigned char c) {
-    return c == LF || c == CR;
+    return c == kLf || c == kCr;
 }
 // Either byte of an EUC kanji pair, and of a JIS X 0212 character after SS3.
 constexpr bool IsEucByte(unsigned char c) {
@@ -60,7 +60,7 @@ unsigned char* Put(unsigned char* out, unsigned char byte) {
 }
 
 unsigned char* PutEscape(unsigned char* out, unsigned char first, unsigned char second) {
-    out[0] = ESC;
+    out[0] = kEsc;
     out[1] = first;
     out[2] = second;
     return out + 3;
@@ -72,17 +72,19 @@ const unsigned char* BytesOf(std::string_view line) {
 
 // Scratch buffers only grow, so their bytes are cleared once, not for every line; one grown
 // for a very long line (bounds are at most 6 bytes a byte, plus 8) is let go again.
-constexpr std::size_t ScratchKept = 1 << 20;
+constexpr std::size_t kScratchKept = 1 << 20;
 
 unsigned char* Room(std::vector<unsigned char>& scratch, std::size_t bound) {
-    if (scratch.size() < bound)
+    if (scratch.size() < bound) {
         scratch.resize(bound);
+    }
     return scratch.data();
 }
 
 void Release(std::vector<unsigned char>& scratch) {
-    if (scratch.size() > ScratchKept)
+    if (scratch.size() > kScratchKept) {
         std::vector<unsigned char>().swap(scratch);
+    }
 }
 
 // Gives step room for bound bytes in scratch and appends what it wrote to out.
@@ -94,20 +96,20 @@ void AppendVia(std::vector<unsigned char>& scratch, AnsiString& out, std::size_t
 
 // Runs of bytes that need no decision (most of a real text) go eight at a time.
 using Word = std::uint64_t;
-constexpr Word EveryByte = 0x0101010101010101;
-constexpr Word HighBits = 0x8080808080808080;
+constexpr Word kEveryByte = 0x0101010101010101;
+constexpr Word kHighBits = 0x8080808080808080;
 
 // Exact for any limit up to 0x80.
 constexpr bool AnyByteBelow(Word word, unsigned limit) {
-    return ((word - EveryByte * limit) & ~word & HighBits) != 0;
+    return ((word - kEveryByte * limit) & ~word & kHighBits) != 0;
 }
 
 constexpr bool HasByte(Word word, unsigned char byte) {
-    return AnyByteBelow(word ^ (EveryByte * byte), 1);
+    return AnyByteBelow(word ^ (kEveryByte * byte), 1);
 }
 
 constexpr bool AllAscii(Word word) {
-    return (word & HighBits) == 0;
+    return (word & kHighBits) == 0;
 }
 
 // No control byte (SO, SI, ESC, CR, LF and the others below 0x20).
@@ -118,14 +120,14 @@ constexpr bool NoControlByte(Word word) {
 // ASCII text without CR or LF, which no line may hold.
 constexpr bool AsciiText(Word word) {
     return AllAscii(word) &&
-           (!AnyByteBelow(word, 0x0E) || (!HasByte(word, LF) && !HasByte(word, CR)));
+           (!AnyByteBelow(word, 0x0E) || (!HasByte(word, kLf) && !HasByte(word, kCr)));
 }
 
 // ASCII text that JIS holds as it is: no CR or LF, nor SO, SI or ESC, which would shift.
 constexpr bool AsciiTextForJis(Word word) {
     return AllAscii(word) && (NoControlByte(word) ||
-                              (!HasByte(word, LF) && !HasByte(word, CR) && !HasByte(word, SO) &&
-                               !HasByte(word, SI) && !HasByte(word, ESC)));
+                              (!HasByte(word, kLf) && !HasByte(word, kCr) && !HasByte(word, kSo) &&
+                               !HasByte(word, kSi) && !HasByte(word, kEsc)));
 }
 
 // Every byte 0x20-0x7F: ASCII mode of JIS, no shift and nothing that needs a 〓.
@@ -135,7 +137,7 @@ constexpr bool JisAsciiRun(Word word) {
 
 // Of bytes below 0x80, whether one is 0x7F: only that one carries into the high bit.
 constexpr bool AnyAsciiDel(Word asciiWord) {
-    return ((asciiWord + EveryByte) & HighBits) != 0;
+    return ((asciiWord + kEveryByte) & kHighBits) != 0;
 }
 
 // Every byte 0x21-0x7E: kanji pairs of JIS.
@@ -145,18 +147,18 @@ constexpr bool JisKanjiRun(Word word) {
 
 // Every byte 0xA1-0xFE: EUC kanji pairs, no SS2 or SS3.
 constexpr bool EucKanjiRun(Word word) {
-    const Word low = word & ~HighBits;
-    return (~word & HighBits) == 0 && !AnyByteBelow(low, 0x21) && !AnyAsciiDel(low);
+    const Word low = word & ~kHighBits;
+    return (~word & kHighBits) == 0 && !AnyByteBelow(low, 0x21) && !AnyAsciiDel(low);
 }
 
 constexpr Word Same(Word word) {
     return word;
 }
 constexpr Word SetHighBits(Word word) {
-    return word | HighBits;
+    return word | kHighBits;
 }
 constexpr Word ClearHighBits(Word word) {
-    return word & ~HighBits;
+    return word & ~kHighBits;
 }
 
 // Maps whole words from in + i on while plain holds for them; returns the new position.
@@ -166,8 +168,9 @@ std::size_t MapWords(const unsigned char* in, std::size_t i, std::size_t length,
     for (; i + sizeof(Word) <= length; i += sizeof(Word)) {
         Word word;
         std::memcpy(&word, in + i, sizeof word);
-        if (!plain(word))
+        if (!plain(word)) {
             break;
+        }
         word = map(word);
         std::memcpy(out, &word, sizeof word);
         out += sizeof word;
@@ -182,11 +185,12 @@ std::size_t CopyAsciiText(const unsigned char* in, std::size_t i, std::size_t le
 
 // Whether the JIS bytes at in + i begin a shift: SO, SI or an ESC $ or ESC ( sequence.
 bool StartsShift(const unsigned char* in, std::size_t i, std::size_t length) {
-    if (i >= length)
+    if (i >= length) {
         return false;
+    }
     const unsigned char c = in[i];
-    return c == SO || c == SI ||
-           (c == ESC && i + 1 < length && (in[i + 1] == 0x24 || in[i + 1] == 0x28));
+    return c == kSo || c == kSi ||
+           (c == kEsc && i + 1 < length && (in[i + 1] == 0x24 || in[i + 1] == 0x28));
 }
 
 // Follows the shifts of a JIS line to tell whether they are exactly those that the
@@ -215,12 +219,12 @@ public:
     // The shifts since the last character, met by a character of kind next (or the end).
     void Meet(Kind next) {
         // [from][to]: the shifts written between a character of kind from and one of kind to.
-        static constexpr unsigned Written[3][4] = {
+        static constexpr unsigned kWritten[3][4] = {
             {0, ShiftOut, EscDollarB, 0},
             {ShiftIn, 0, ShiftIn * 8 + EscDollarB, ShiftIn},
             {EscParenB, EscParenB * 8 + ShiftOut, 0, EscParenJ},
         };
-        exact = exact && pending == Written[last][next];
+        exact = exact && pending == kWritten[last][next];
         pending = 0;
         pendingCount = 0;
         last = next == End ? Ascii : next;
@@ -251,8 +255,9 @@ constexpr SjisToEucTables MakeSjisToEucTables() {
         t.lead[1][c] = static_cast<unsigned char>(h | 0x80);
         auto l = static_cast<unsigned char>(c >= 0x80 ? c - 1 : c);
         t.evenRow[c] = l >= 0x9E;
-        if (l >= 0x9E)
+        if (l >= 0x9E) {
             l = static_cast<unsigned char>(l + 0xA2);
+        }
         // 0 (never an EUC byte) marks a byte that is no Shift_JIS trail.
         t.trail[c] = IsSjisTrail(static_cast<unsigned char>(c))
                          ? static_cast<unsigned char>((l + 0xE1) | 0x80)
@@ -277,8 +282,8 @@ constexpr EucToSjisTables MakeEucToSjisTables() {
     return t;
 }
 
-constexpr SjisToEucTables SjisToEucPairs = MakeSjisToEucTables();
-constexpr EucToSjisTables EucToSjisPairs = MakeEucToSjisTables();
+constexpr SjisToEucTables kSjisToEucPairs = MakeSjisToEucTables();
+constexpr EucToSjisTables kEucToSjisPairs = MakeEucToSjisTables();
 
 // What a byte begins, for the steps that go byte by byte: one lookup instead of a chain of
 // range tests.
@@ -311,15 +316,15 @@ constexpr std::array<ByteKind, 256> MakeEucKinds() {
         const auto c = static_cast<unsigned char>(b);
         kinds[c] = c < 0x80 && !IsLineEnd(c) ? AsciiByte
                    : IsEucByte(c)            ? PairLead
-                   : c == SS2                ? KanaPrefix
-                   : c == SS3                ? X0212Prefix
+                   : c == kSS2               ? KanaPrefix
+                   : c == kSS3               ? X0212Prefix
                                              : InvalidByte;
     }
     return kinds;
 }
 
-constexpr std::array<ByteKind, 256> SjisKinds = MakeSjisKinds();
-constexpr std::array<ByteKind, 256> EucKinds = MakeEucKinds();
+constexpr std::array<ByteKind, 256> kSjisKinds = MakeSjisKinds();
+constexpr std::array<ByteKind, 256> kEucKinds = MakeEucKinds();
 
 // The arithmetic of a whole pair at once, by first << 8 | second: the converted pair in the
 // same form, or 0 where the two bytes are no pair that the arithmetic alone converts (those
@@ -328,14 +333,16 @@ using PairTable = std::array<std::uint16_t, 0x10000>;
 
 constexpr PairTable MakeSjisToEucPairTable() {
     PairTable table{};
-    const auto& pairs = SjisToEucPairs;
+    const auto& pairs = kSjisToEucPairs;
     for (int c = 0; c < 256; ++c) {
-        if (SjisKinds[static_cast<std::size_t>(c)] != PairLead)
+        if (kSjisKinds[static_cast<std::size_t>(c)] != PairLead) {
             continue;
+        }
         for (int t = 0; t < 256; ++t) {
-            if (pairs.trail[t] != 0)
+            if (pairs.trail[t] != 0) {
                 table[static_cast<std::size_t>(c << 8 | t)] = static_cast<std::uint16_t>(
                     pairs.lead[pairs.evenRow[t]][c] << 8 | pairs.trail[t]);
+            }
         }
     }
     return table;
@@ -344,22 +351,24 @@ constexpr PairTable MakeSjisToEucPairTable() {
 // The NEC-selected rows are left out: converting them says that the line does not write back.
 constexpr PairTable MakeEucToSjisPairTable() {
     PairTable table{};
-    const auto& pairs = EucToSjisPairs;
+    const auto& pairs = kEucToSjisPairs;
     for (int c = 0; c < 256; ++c) {
         const auto lead = static_cast<unsigned char>(c);
-        if (!IsEucByte(lead) || IsNecSelectedRow(lead))
+        if (!IsEucByte(lead) || IsNecSelectedRow(lead)) {
             continue;
+        }
         for (int t = 0; t < 256; ++t) {
-            if (IsEucByte(static_cast<unsigned char>(t)))
+            if (IsEucByte(static_cast<unsigned char>(t))) {
                 table[static_cast<std::size_t>(c << 8 | t)] =
                     static_cast<std::uint16_t>(pairs.lead[c] << 8 | pairs.trail[c & 1][t]);
+            }
         }
     }
     return table;
 }
 
-constexpr PairTable SjisToEucPairTable = MakeSjisToEucPairTable();
-constexpr PairTable EucToSjisPairTable = MakeEucToSjisPairTable();
+constexpr PairTable kSjisToEucPairTable = MakeSjisToEucPairTable();
+constexpr PairTable kEucToSjisPairTable = MakeEucToSjisPairTable();
 
 // Converts the run of pairs that starts at in + i while the table knows them; returns the
 // new position, i itself when the first bytes are no such pair.
@@ -367,8 +376,9 @@ std::size_t ConvertPairs(const PairTable& table, const unsigned char* in, std::s
                          std::size_t length, unsigned char*& out) {
     for (; i + 1 < length; i += 2) {
         const std::uint16_t pair = table[static_cast<std::size_t>(in[i] << 8 | in[i + 1])];
-        if (pair == 0)
+        if (pair == 0) {
             break;
+        }
         out = Put(Put(out, static_cast<unsigned char>(pair >> 8)),
                   static_cast<unsigned char>(pair & 0xFF));
     }
@@ -379,8 +389,9 @@ std::size_t ConvertPairs(const PairTable& table, const unsigned char* in, std::s
 
 AnsiString BryKanjiFilter::CodeToName(KanjiCode code) {
     for (const KanjiCodeName& entry : kKanjiCodeNames) {
-        if (entry.value == code)
+        if (entry.value == code) {
             return entry.name;
+        }
     }
     return "UNKNOWN";
 }
@@ -388,8 +399,9 @@ AnsiString BryKanjiFilter::CodeToName(KanjiCode code) {
 KanjiCode BryKanjiFilter::NameToCode(const AnsiString& name) {
     const AnsiString upper = AnsiUpperCase(name);
     for (const KanjiCodeName& entry : kKanjiCodeNames) {
-        if (upper == entry.name)
+        if (upper == entry.name) {
             return entry.value;
+        }
     }
     return KanjiCode::UNKNOWN;
 }
@@ -419,21 +431,25 @@ KanjiCode BryKanjiFilter::DetectCode(std::string_view text) {
     for (std::size_t i = 0; i < length && bytes[i] != 0; ++i) {
         const unsigned char c = bytes[i];
         if (leadSeen) {
-            if (c >= 0x80 && c <= 0xA0)
+            if (c >= 0x80 && c <= 0xA0) {
                 return KanjiCode::SJIS;
-            if (c <= 0x20 || c == 0x7F)
+            }
+            if (c <= 0x20 || c == 0x7F) {
                 return KanjiCode::UNKNOWN;
+            }
             leadSeen = false;
             continue;
         }
-        if (c == ESC) {
+        if (c == kEsc) {
             const int next = i + 1 < length ? bytes[i + 1] : 0;
             return next == 0x24 || next == 0x28 ? KanjiCode::JIS : KanjiCode::UNKNOWN;
         }
-        if (c >= 0x80 && c <= 0x9F)
+        if (c >= 0x80 && c <= 0x9F) {
             return KanjiCode::SJIS;
-        if (c >= 0xA0 && c <= 0xDF)
+        }
+        if (c >= 0xA0 && c <= 0xDF) {
             return KanjiCode::EUC;
+        }
         leadSeen = c >= 0xE0;
     }
     return KanjiCode::UNKNOWN;
@@ -442,8 +458,9 @@ KanjiCode BryKanjiFilter::DetectCode(std::string_view text) {
 std::unique_ptr<TStringList> BryKanjiFilter::ConvertLines(const TStringList& lines) {
     auto result = std::make_unique<TStringList>();
     result->Reserve(lines.Count());
-    for (const AnsiString& line : lines)
+    for (const AnsiString& line : lines) {
         result->Add(ConvertLine(line));
+    }
     return result;
 }
 
@@ -521,7 +538,7 @@ LineConversion BryKanjiFilter::AppendConverted(std::string_view line, KanjiCode 
     } else {
         out.append(line);
     }
-    if (length > ScratchKept / 8) {
+    if (length > kScratchKept / 8) {
         Release(intermediate);
         Release(converted);
     }
@@ -541,22 +558,22 @@ unsigned char* BryKanjiFilter::SjisToEucInto(const unsigned char* in, std::size_
                                              unsigned char* p, Tally& tally) {
     for (std::size_t i = 0; i < length;) {
         const unsigned char c = in[i];
-        const ByteKind kind = SjisKinds[c];
+        const ByteKind kind = kSjisKinds[c];
         if (kind == AsciiByte) {
             p = Put(p, c);
             i = CopyAsciiText(in, i + 1, length, p);
             continue;
         }
-        const std::size_t next = ConvertPairs(SjisToEucPairTable, in, i, length, p);
+        const std::size_t next = ConvertPairs(kSjisToEucPairTable, in, i, length, p);
         if (next != i) {
             i = next;
         } else if (kind == KanaByte) {
-            p = Put(Put(p, SS2), c);
+            p = Put(Put(p, kSS2), c);
             ++i;
         } else {
             // The pair of a row without EUC form is one character.
             const bool pair = kind == NoFormLead && i + 1 < length && IsSjisTrail(in[i + 1]);
-            p = PutGeta(p, GetaEuc, tally);
+            p = PutGeta(p, kGetaEuc, tally);
             i += pair ? 2 : 1;
         }
     }
@@ -569,7 +586,7 @@ unsigned char* BryKanjiFilter::EucToSjisInto(const unsigned char* in, std::size_
                                              unsigned char* p, Tally& tally) {
     for (std::size_t i = 0; i < length;) {
         const unsigned char c = in[i];
-        const ByteKind kind = EucKinds[c];
+        const ByteKind kind = kEucKinds[c];
         if (kind == AsciiByte) {
             p = Put(p, c);
             i = CopyAsciiText(in, i + 1, length, p);
@@ -581,19 +598,19 @@ unsigned char* BryKanjiFilter::EucToSjisInto(const unsigned char* in, std::size_
             i += 2;
             continue;
         }
-        const std::size_t next = ConvertPairs(EucToSjisPairTable, in, i, length, p);
+        const std::size_t next = ConvertPairs(kEucToSjisPairTable, in, i, length, p);
         if (next != i) {
             i = next;
         } else if (kind == PairLead && hasNext && IsEucByte(in[i + 1])) {
             // A NEC-selected row: written back, its Shift_JIS code would be 〓.
             tally.exact = false;
-            const auto& pairs = EucToSjisPairs;
+            const auto& pairs = kEucToSjisPairs;
             p = Put(Put(p, pairs.lead[c]), pairs.trail[c & 1][in[i + 1]]);
             i += 2;
         } else {
             const bool x0212 = kind == X0212Prefix && i + 2 < length && IsEucByte(in[i + 1]) &&
                                IsEucByte(in[i + 2]);
-            p = PutGeta(p, GetaSjis, tally);
+            p = PutGeta(p, kGetaSjis, tally);
             i += x0212 ? 3 : 1;
         }
     }
@@ -610,19 +627,21 @@ unsigned char* BryKanjiFilter::JisToEucInto(const unsigned char* in, std::size_t
     JisShiftCheck shifts(mode);
     const bool startsInAscii = mode == JisAscii;
     for (std::size_t i = 0; i < length;) {
-        if (mode == JisAscii)
+        if (mode == JisAscii) {
             i = MapWords(in, i, length, p, JisAsciiRun, Same);
-        else if (mode == JisKanji)
+        } else if (mode == JisKanji) {
             i = MapWords(in, i, length, p, JisKanjiRun, SetHighBits);
-        if (i == length)
+        }
+        if (i == length) {
             break;
+        }
         const unsigned char c = in[i];
         if (c < 0x20 && StartsShift(in, i, length)) {
-            if (c == SO) {
+            if (c == kSo) {
                 mode = JisKatakana;
                 shifts.Add(JisShiftCheck::ShiftOut);
                 ++i;
-            } else if (c == SI) {
+            } else if (c == kSi) {
                 mode = JisAscii;
                 shifts.Add(JisShiftCheck::ShiftIn);
                 ++i;
@@ -638,21 +657,22 @@ unsigned char* BryKanjiFilter::JisToEucInto(const unsigned char* in, std::size_t
                                              : JisShiftCheck::OtherShift));
                 i += 3;
             }
-            if (i >= length || in[i] >= 0x20 || !StartsShift(in, i, length))
+            if (i >= length || in[i] >= 0x20 || !StartsShift(in, i, length)) {
                 shifts.Meet(i < length ? static_cast<JisShiftCheck::Kind>(mode)
                                        : JisShiftCheck::End);
+            }
         } else if (mode == JisAscii) {
-            p = c < 0x80 && !IsLineEnd(c) ? Put(p, c) : PutGeta(p, GetaEuc, tally);
+            p = c < 0x80 && !IsLineEnd(c) ? Put(p, c) : PutGeta(p, kGetaEuc, tally);
             ++i;
         } else if (mode == JisKatakana) {
-            p = IsJisKatakana(c) ? Put(Put(p, SS2), static_cast<unsigned char>(c + 0x80))
-                                 : PutGeta(p, GetaEuc, tally);
+            p = IsJisKatakana(c) ? Put(Put(p, kSS2), static_cast<unsigned char>(c + 0x80))
+                                 : PutGeta(p, kGetaEuc, tally);
             ++i;
         } else if (IsJisByte(c) && i + 1 < length && IsJisByte(in[i + 1])) {
             p = Put(Put(p, c | 0x80), in[i + 1] | 0x80);
             i += 2;
         } else {
-            p = PutGeta(p, GetaEuc, tally);
+            p = PutGeta(p, kGetaEuc, tally);
             ++i;
         }
     }
@@ -666,10 +686,12 @@ unsigned char* BryKanjiFilter::JisToEucInto(const unsigned char* in, std::size_t
 // Puts a kanji-mode pair, shifting to kanji first.
 unsigned char* BryKanjiFilter::PutJisKanji(unsigned char* p, std::uint8_t& mode,
                                            unsigned char first, unsigned char second) {
-    if (mode == JisKatakana)
-        p = Put(p, SI);
-    if (mode != JisKanji)
+    if (mode == JisKatakana) {
+        p = Put(p, kSi);
+    }
+    if (mode != JisKanji) {
         p = PutEscape(p, 0x24, 0x42);
+    }
     mode = JisKanji;
     return Put(Put(p, first), second);
 }
@@ -677,7 +699,7 @@ unsigned char* BryKanjiFilter::PutJisKanji(unsigned char* p, std::uint8_t& mode,
 unsigned char* BryKanjiFilter::PutJisGeta(unsigned char* p, std::uint8_t& mode, Tally& tally) {
     ++tally.geta;
     tally.exact = false;
-    return PutJisKanji(p, mode, GetaJis[0], GetaJis[1]);
+    return PutJisKanji(p, mode, kGetaJis[0], kGetaJis[1]);
 }
 
 // Only ASCII text, katakana and kanji pairs of 0x21-0x7E are written; anything else,
@@ -694,25 +716,28 @@ unsigned char* BryKanjiFilter::EucToJisInto(const unsigned char* in, std::size_t
                 ++i;
                 continue;
             }
-            if (mode == JisKanji)
+            if (mode == JisKanji) {
                 p = PutEscape(p, 0x28, 0x42);
-            else if (mode == JisKatakana)
-                p = Put(p, SI);
+            } else if (mode == JisKatakana) {
+                p = Put(p, kSi);
+            }
             mode = JisAscii;
             p = Put(p, c);
             i = MapWords(in, i + 1, length, p, AsciiTextForJis, Same);
         } else if (IsEucByte(c) && i + 1 < length && IsEucByte(in[i + 1])) {
             p = PutJisKanji(p, mode, c & 0x7F, in[i + 1] & 0x7F);
             i = MapWords(in, i + 2, length, p, EucKanjiRun, ClearHighBits);
-        } else if (c == SS2 && i + 1 < length && IsKatakana(in[i + 1])) {
-            if (mode == JisKanji)
+        } else if (c == kSS2 && i + 1 < length && IsKatakana(in[i + 1])) {
+            if (mode == JisKanji) {
                 p = PutEscape(p, 0x28, 0x42);
-            if (mode != JisKatakana)
-                p = Put(p, SO);
+            }
+            if (mode != JisKatakana) {
+                p = Put(p, kSo);
+            }
             mode = JisKatakana;
             p = Put(p, static_cast<unsigned char>(in[i + 1] - 0x80));
             i += 2;
-        } else if (c == SS3 && i + 2 < length && IsEucByte(in[i + 1]) && IsEucByte(in[i + 2])) {
+        } else if (c == kSS3 && i + 2 < length && IsEucByte(in[i + 1]) && IsEucByte(in[i + 2])) {
             p = PutJisGeta(p, mode, tally);
             i += 3;
         } else {
@@ -720,10 +745,11 @@ unsigned char* BryKanjiFilter::EucToJisInto(const unsigned char* in, std::size_t
             ++i;
         }
     }
-    if (mode == JisKanji)
+    if (mode == JisKanji) {
         p = PutEscape(p, 0x28, 0x4A);
-    else if (mode == JisKatakana)
-        p = Put(p, SI);
+    } else if (mode == JisKatakana) {
+        p = Put(p, kSi);
+    }
     jisMode = JisAscii;
     return p;
 }

@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr std::size_t BlockSize = std::size_t{1} << 20;
-constexpr std::size_t MinRead = std::size_t{64} << 10;
-const char* const NotOpened = "File isn't opened";
+constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+constexpr std::size_t kMinRead = std::size_t{64} << 10;
+const char* const kNotOpened = "File isn't opened";
 
 AnsiString ErrorText(int code) {
     return std::strerror(code);
@@ -25,15 +25,16 @@ std::size_t CountOf(const char* data, std::size_t length, char byte) {
     const char* const end = data + length;
     for (const char* p = data;
          (p = static_cast<const char*>(std::memchr(p, byte, static_cast<std::size_t>(end - p))));
-         ++p)
+         ++p) {
         ++count;
+    }
     return count;
 }
 
 } // namespace
 
 BryNewlineFilter::BryNewlineFilter()
-    : buffer(std::make_unique_for_overwrite<char[]>(BlockSize)), bufferSize(BlockSize) {}
+    : buffer(std::make_unique_for_overwrite<char[]>(kBlockSize)), bufferSize(kBlockSize) {}
 
 BryNewlineFilter::~BryNewlineFilter() {
     CloseQuietly();
@@ -41,8 +42,9 @@ BryNewlineFilter::~BryNewlineFilter() {
 
 AnsiString BryNewlineFilter::TypeToName(NewlineType type) {
     for (const NewlineTypeName& entry : kNewlineTypeNames) {
-        if (entry.value == type)
+        if (entry.value == type) {
             return entry.name;
+        }
     }
     return "UNKNOWN";
 }
@@ -50,15 +52,17 @@ AnsiString BryNewlineFilter::TypeToName(NewlineType type) {
 NewlineType BryNewlineFilter::NameToType(const AnsiString& name) {
     const AnsiString upper = AnsiUpperCase(name);
     for (const NewlineTypeName& entry : kNewlineTypeNames) {
-        if (upper == entry.name)
+        if (upper == entry.name) {
             return entry.value;
+        }
     }
     return NewlineType::UNKNOWN;
 }
 
 bool BryNewlineFilter::SetNewlineType(NewlineType type) {
-    if (static_cast<std::uint8_t>(type) > static_cast<std::uint8_t>(NewlineType::CR))
+    if (static_cast<std::uint8_t>(type) > static_cast<std::uint8_t>(NewlineType::CR)) {
         return false;
+    }
     newlineType = type;
     return true;
 }
@@ -102,10 +106,12 @@ void BryNewlineFilter::WriteTo(int fd, const TStringList& lines, const LineTrans
 std::unique_ptr<TStringList> BryNewlineFilter::ReadAll() {
     auto lines = std::make_unique<TStringList>();
     try {
-        if (!IsEndOfFile())
+        if (!IsEndOfFile()) {
             ReserveForFile(*lines);
-        while (!IsEndOfFile())
+        }
+        while (!IsEndOfFile()) {
             lines->Add(ReadLine());
+        }
         Close();
     } catch (...) {
         Abandon();
@@ -118,11 +124,13 @@ std::unique_ptr<TStringList> BryNewlineFilter::ReadAll() {
 // as the block read first. Only reserved, so a guess too high costs no memory.
 void BryNewlineFilter::ReserveForFile(TStringList& lines) {
     struct stat st {};
-    if (fstat(handle, &st) != 0 || !S_ISREG(st.st_mode) || dataLength == 0)
+    if (fstat(handle, &st) != 0 || !S_ISREG(st.st_mode) || dataLength == 0) {
         return;
+    }
     std::size_t ends = CountOf(buffer.get(), dataLength, '\n');
-    if (ends == 0)
+    if (ends == 0) {
         ends = CountOf(buffer.get(), dataLength, '\r');
+    }
     const double perByte = static_cast<double>(ends + 1) / static_cast<double>(dataLength);
     const double expected = perByte * static_cast<double>(st.st_size) * 1.1 + 16;
     lines.Reserve(
@@ -132,10 +140,11 @@ void BryNewlineFilter::ReserveForFile(TStringList& lines) {
 void BryNewlineFilter::WriteAll(const TStringList& lines, const LineTransform& transform) {
     try {
         for (const AnsiString& line : lines) {
-            if (transform)
+            if (transform) {
                 transform(line, output);
-            else
+            } else {
                 output.append(line);
+            }
             EndLine();
         }
         Close();
@@ -151,8 +160,9 @@ void BryNewlineFilter::OpenForRead(const AnsiString& name) {
     fileName = name;
     ResetError();
     const int fd = sys::Open(name.c_str(), O_RDONLY);
-    if (fd < 0)
+    if (fd < 0) {
         Fail(errno);
+    }
     Attach(fd, Mode::Reading, true);
 }
 
@@ -186,12 +196,14 @@ void BryNewlineFilter::Close() {
     nextLfKnown = false;
     fileName.clear();
     ResetError();
-    if (mode == Mode::Closed)
+    if (mode == Mode::Closed) {
         return;
+    }
     int failure = 0;
     try {
-        if (IsWriting() && !writeFailed)
+        if (IsWriting() && !writeFailed) {
             FinishWrite();
+        }
     } catch (const FileWriteError& e) {
         failure = e.Code();
     } catch (...) {
@@ -199,10 +211,12 @@ void BryNewlineFilter::Close() {
         throw;
     }
     const int closeFailure = Release();
-    if (failure == 0)
+    if (failure == 0) {
         failure = closeFailure;
-    if (failure != 0)
+    }
+    if (failure != 0) {
         Fail(failure);
+    }
 }
 
 void BryNewlineFilter::CloseQuietly() {
@@ -224,19 +238,22 @@ void BryNewlineFilter::Abandon() {
 
 // Writes what is left and puts the file in place; throws FileWriteError.
 void BryNewlineFilter::FinishWrite() {
-    if (background)
+    if (background) {
         background->Wait();
+    }
     WriteOutput(output);
-    if (writer)
+    if (writer) {
         writer->Commit();
+    }
 }
 
 // Hands a block of output to the file or to the caller's descriptor.
 void BryNewlineFilter::WriteOutput(const AnsiString& block) {
-    if (writer)
+    if (writer) {
         writer->Write(block);
-    else
+    } else {
         SafeFileWriter::WriteFully(handle, block);
+    }
 }
 
 // Drops an uncommitted write and closes; the close's errno or 0.
@@ -259,11 +276,13 @@ bool BryNewlineFilter::IsWriting() const {
 }
 
 void BryNewlineFilter::Require(Mode wanted) {
-    if (mode == Mode::Closed)
-        Fail(0, NotOpened);
+    if (mode == Mode::Closed) {
+        Fail(0, kNotOpened);
+    }
     const bool writing = wanted != Mode::Reading;
-    if (writing != IsWriting())
+    if (writing != IsWriting()) {
         Fail(EBADF);
+    }
 }
 
 void BryNewlineFilter::ResetError() {
@@ -283,8 +302,9 @@ void BryNewlineFilter::Fail(int code) {
 
 bool BryNewlineFilter::IsEndOfFile() {
     Require(Mode::Reading);
-    if (dataStart == dataLength && !endOfFile)
+    if (dataStart == dataLength && !endOfFile) {
         FillBuffer();
+    }
     return endOfFile && dataStart == dataLength;
 }
 
@@ -296,8 +316,9 @@ std::string_view BryNewlineFilter::ReadLineView() {
     Require(Mode::Reading);
     for (;;) {
         const std::size_t end = FindLineEnd();
-        if (end == dataLength && endOfFile)
+        if (end == dataLength && endOfFile) {
             return ExtractLine(end, 0);
+        }
         const bool crMayPair = end + 1 == dataLength && buffer[end] == '\r' && !endOfFile;
         if (end == dataLength || crMayPair) {
             scanned = end - dataStart;
@@ -335,18 +356,22 @@ std::string_view BryNewlineFilter::ExtractLine(std::size_t end, std::size_t skip
 }
 
 void BryNewlineFilter::FillBuffer() {
-    if (endOfFile)
+    if (endOfFile) {
         return;
+    }
     MakeRoom();
     ResetError();
     const ssize_t got =
         sys::Read(handle, buffer.get() + dataLength, bufferSize - dataLength, readOffset);
-    if (got < 0)
+    if (got < 0) {
         Fail(errno);
-    if (readOffset >= 0)
+    }
+    if (readOffset >= 0) {
         readOffset += got;
-    if (got == 0)
+    }
+    if (got == 0) {
         endOfFile = true;
+    }
     dataLength += static_cast<std::size_t>(got);
     nextLfKnown = false;
 }
@@ -354,15 +379,16 @@ void BryNewlineFilter::FillBuffer() {
 // Moves the unfinished line to the front, or grows the buffer for a long line, only
 // when the free tail is too short for an efficient read.
 void BryNewlineFilter::MakeRoom() {
-    if (bufferSize - dataLength >= MinRead)
+    if (bufferSize - dataLength >= kMinRead) {
         return;
+    }
     const std::size_t held = dataLength - dataStart;
     if (dataStart > 0) {
         std::memmove(buffer.get(), buffer.get() + dataStart, held);
         dataStart = 0;
         dataLength = held;
     }
-    if (bufferSize - dataLength < MinRead) {
+    if (bufferSize - dataLength < kMinRead) {
         auto larger = std::make_unique_for_overwrite<char[]>(2 * bufferSize);
         std::memcpy(larger.get(), buffer.get(), dataLength);
         buffer = std::move(larger);
@@ -388,24 +414,29 @@ void BryNewlineFilter::WriteLine(std::string_view line, const LineTransform& tra
 NewlineType BryNewlineFilter::LastLineEndOf(int fd, off_t offset) {
     ResetError();
     struct stat st {};
-    if (sys::Fstat(fd, &st) != 0)
+    if (sys::Fstat(fd, &st) != 0) {
         Fail(errno);
-    const auto block = std::make_unique_for_overwrite<char[]>(BlockSize);
+    }
+    const auto block = std::make_unique_for_overwrite<char[]>(kBlockSize);
     bool lfAfter = false; // the block read before ended in an LF: a CR here pairs with it
     for (off_t end = st.st_size; end > offset;) {
-        const auto length = static_cast<std::size_t>(std::min<off_t>(end - offset, BlockSize));
+        const auto length = static_cast<std::size_t>(std::min<off_t>(end - offset, kBlockSize));
         const off_t start = end - static_cast<off_t>(length);
         const ssize_t got = sys::Read(fd, block.get(), length, start);
-        if (got < 0)
+        if (got < 0) {
             Fail(errno);
-        if (static_cast<std::size_t>(got) != length)
+        }
+        if (static_cast<std::size_t>(got) != length) {
             Fail(EIO); // the file shrank while it was read
+        }
         for (std::size_t i = length; i-- > 0;) {
             const char c = block[i];
-            if (lfAfter)
+            if (lfAfter) {
                 return c == '\r' ? NewlineType::CR_LF : NewlineType::LF;
-            if (c == '\r')
+            }
+            if (c == '\r') {
                 return NewlineType::CR;
+            }
             lfAfter = c == '\n';
         }
         end = start;
@@ -425,16 +456,18 @@ void BryNewlineFilter::EndLine() {
         output.append("\r\n");
         break;
     }
-    if (output.size() >= BlockSize)
+    if (output.size() >= kBlockSize) {
         FlushOutput();
+    }
 }
 
 // The full block is written on a thread of its own while the next one is gathered; a
 // failure shows at the next flush or at the close.
 void BryNewlineFilter::FlushOutput() {
     try {
-        if (!background)
+        if (!background) {
             background = std::make_unique<BackgroundTask>();
+        }
         background->Wait();
         std::swap(output, writing);
         background->Run([this] { WriteOutput(writing); });

@@ -67,8 +67,9 @@ namespace {
 // Where the regular file open on fd is read from, or -1 for any other input.
 off_t SeekableStart(int fd) {
     struct stat st {};
-    if (sys::Fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    if (sys::Fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         return -1;
+    }
     return ::lseek(fd, 0, SEEK_CUR);
 }
 
@@ -83,16 +84,18 @@ KanjiCode DocumentConverter::DetectCode() {
     Rewind();
     for (std::string_view line; Next(line);) {
         const KanjiCode code = BryKanjiFilter::DetectCode(line);
-        if (code != KanjiCode::UNKNOWN)
+        if (code != KanjiCode::UNKNOWN) {
             return code;
+        }
     }
     return KanjiCode::UNKNOWN;
 }
 
 NewlineType DocumentConverter::LastLineEnd() {
     Hold();
-    if (held)
+    if (held) {
         return heldNewline;
+    }
     try {
         return input.LastLineEndOf(fd, start);
     } catch (const BryNewlineFilterIOException& e) {
@@ -128,8 +131,9 @@ void DocumentConverter::Convert(KanjiCode from, KanjiCode to, BryNewlineFilter& 
         [&converter](std::string_view line, AnsiString& out) { converter.Convert(line, out); };
     try {
         Rewind();
-        for (std::string_view line; Next(line);)
+        for (std::string_view line; Next(line);) {
             output.WriteLine(line, transform);
+        }
     } catch (...) {
         output.Abandon(); // nothing of a stopped conversion may be put in place
         throw;
@@ -137,8 +141,9 @@ void DocumentConverter::Convert(KanjiCode from, KanjiCode to, BryNewlineFilter& 
 }
 
 void DocumentConverter::Hold() {
-    if (IsSeekable() || held)
+    if (IsSeekable() || held) {
         return;
+    }
     try {
         held = input.ReadFrom(fd);
     } catch (const BryNewlineFilterIOException& e) {
@@ -149,14 +154,16 @@ void DocumentConverter::Hold() {
 
 void DocumentConverter::Rewind() {
     heldNext = 0;
-    if (!held)
+    if (!held) {
         input.AttachForRead(fd, start);
+    }
 }
 
 bool DocumentConverter::Next(std::string_view& line) {
     if (held) {
-        if (heldNext == held->Count())
+        if (heldNext == held->Count()) {
             return false;
+        }
         line = held->Strings(heldNext++);
         return true;
     }

@@ -13,8 +13,9 @@ LoadedDocument Decode(const BryNewlineFilter& newlineFilter, BryKanjiFilter& kan
     if (code == KanjiCode::UNKNOWN) {
         for (const AnsiString& line : *raw) {
             code = kanjiFilter.DetectSourceCode(line);
-            if (code != KanjiCode::UNKNOWN)
+            if (code != KanjiCode::UNKNOWN) {
                 break;
+            }
         }
     }
     kanjiFilter.SetSourceCode(code == KanjiCode::UNKNOWN ? KanjiCode::SJIS : code);
@@ -31,10 +32,12 @@ LoadedDocument Decode(const BryNewlineFilter& newlineFilter, BryKanjiFilter& kan
             AnsiString& line = raw->Strings(i);
             converted.clear();
             const LineConversion result = kanjiFilter.ConvertLineTo(line, converted);
-            if (result.geta != 0)
+            if (result.geta != 0) {
                 origins.geta.push_back({i, result.geta});
-            if (keep && result.MustKeepBytes())
+            }
+            if (keep && result.MustKeepBytes()) {
                 origins.kept.push_back({i, std::move(line)});
+            }
             line.assign(converted);
         }
     }
@@ -44,8 +47,9 @@ LoadedDocument Decode(const BryNewlineFilter& newlineFilter, BryKanjiFilter& kan
 // The transform for the newline filter: each line as the writer writes it, in order, as
 // ConvertLines would; empty when the lines go out as they are.
 BryNewlineFilter::LineTransform Transform(LineWriter& writer) {
-    if (!writer.Transforms())
+    if (!writer.Transforms()) {
         return {};
+    }
     return [&writer](std::string_view line, AnsiString& out) { writer.Write(line, out); };
 }
 
@@ -64,10 +68,11 @@ public:
 
     void Write(std::string_view line, AnsiString& out) {
         const int index = next++;
-        if (asRead && asReadWins)
+        if (asRead && asReadWins) {
             out.append(*asRead);
-        else
+        } else {
             writer.WriteConverted(index, line, 0, out);
+        }
     }
 
 private:
@@ -100,8 +105,9 @@ void WriteDocument(BryNewlineFilter& newlineFilter, BryKanjiFilter& kanjiFilter,
     newlineFilter.SetNewlineType(newlineType);
     LineWriter writer(kanjiFilter, kanjiCode, origins, report);
     newlineFilter.WriteFile(path, lines, Transform(writer));
-    if (!writer.Transforms())
+    if (!writer.Transforms()) {
         writer.ReportReadGeta();
+    }
 }
 
 void WriteDocumentTo(BryNewlineFilter& newlineFilter, BryKanjiFilter& kanjiFilter, int fd,
@@ -110,8 +116,9 @@ void WriteDocumentTo(BryNewlineFilter& newlineFilter, BryKanjiFilter& kanjiFilte
     newlineFilter.SetNewlineType(newlineType);
     LineWriter writer(kanjiFilter, kanjiCode, origins, report);
     newlineFilter.WriteTo(fd, lines, Transform(writer));
-    if (!writer.Transforms())
+    if (!writer.Transforms()) {
         writer.ReportReadGeta();
+    }
 }
 
 std::vector<GetaLine> CountGeta(BryKanjiFilter& kanjiFilter, const TStringList& lines,

@@ -26,20 +26,23 @@ void LineWriter::Write(std::string_view line, AnsiString& out) {
 void LineWriter::WriteConverted(int index, std::string_view line, std::size_t readGeta,
                                 AnsiString& out) {
     const std::size_t geta = kanjiFilter.ConvertLineTo(line, out).geta + readGeta;
-    if (geta != 0 && report)
+    if (geta != 0 && report) {
         report({index, geta});
+    }
 }
 
 void LineWriter::ReportReadGeta() const {
     if (report) {
-        for (const GetaLine& line : origins.geta)
+        for (const GetaLine& line : origins.geta) {
             report(line);
+        }
     }
 }
 
 std::size_t LineWriter::ReadAsGeta(int index) {
-    while (nextGeta < origins.geta.size() && origins.geta[nextGeta].index < index)
+    while (nextGeta < origins.geta.size() && origins.geta[nextGeta].index < index) {
         ++nextGeta;
+    }
     return nextGeta < origins.geta.size() && origins.geta[nextGeta].index == index
                ? origins.geta[nextGeta].count
                : 0;

@@ -27,8 +27,9 @@ void BackgroundTask::Run(std::function<void()> task) {
 void BackgroundTask::Wait() {
     std::unique_lock lock(mutex);
     changed.wait(lock, [this] { return !busy; });
-    if (failure)
+    if (failure) {
         std::rethrow_exception(std::exchange(failure, nullptr));
+    }
 }
 
 void BackgroundTask::Work() {
@@ -37,8 +38,9 @@ void BackgroundTask::Work() {
         {
             std::unique_lock lock(mutex);
             changed.wait(lock, [this] { return stopping || next; });
-            if (stopping)
+            if (stopping) {
                 return;
+            }
             task = std::exchange(next, nullptr);
         }
         std::exception_ptr thrown;

@@ -88,7 +88,9 @@ std::optional<char32_t> SingleCharacter(const std::string& utf32) {
     if (utf32.size() != 4) {
         return std::nullopt;
     }
-    auto byte = [&](int i) { return char32_t(static_cast<unsigned char>(utf32[size_t(i)])); };
+    auto byte = [&](int i) {
+        return static_cast<char32_t>(static_cast<unsigned char>(utf32[static_cast<size_t>(i)]));
+    };
     const char32_t c = byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
     return c < 0x10000 ? std::optional(c) : std::nullopt;
 }
@@ -96,7 +98,7 @@ std::optional<char32_t> SingleCharacter(const std::string& utf32) {
 std::string Utf32(char32_t c) {
     std::string bytes(4, '\0');
     for (int i = 0; i < 4; ++i) {
-        bytes[size_t(i)] = char((c >> (8 * i)) & 0xFF);
+        bytes[static_cast<size_t>(i)] = static_cast<char>((c >> (8 * i)) & 0xFF);
     }
     return bytes;
 }
@@ -105,24 +107,25 @@ void FillDecoding(Tables& t) {
     Converter toUnicode("UTF-32LE", "CP932");
     std::string out;
     for (int b = 0; b < 256; ++b) {
-        const bool converted = toUnicode.Convert(std::string(1, char(b)), out);
+        const bool converted = toUnicode.Convert(std::string(1, static_cast<char>(b)), out);
         const bool incomplete = !converted && Converter::LastWasIncomplete();
         if (b == '\n' || b == '\r' || (converted && !SingleCharacter(out))) {
-            t.single[size_t(b)] = kRawByteBase + char32_t(b);
+            t.single[static_cast<size_t>(b)] = kRawByteBase + static_cast<char32_t>(b);
         } else if (converted) {
-            t.single[size_t(b)] = *SingleCharacter(out);
+            t.single[static_cast<size_t>(b)] = *SingleCharacter(out);
         } else {
-            t.single[size_t(b)] = incomplete ? kLead : kRawByteBase + char32_t(b);
+            t.single[static_cast<size_t>(b)] =
+                incomplete ? kLead : kRawByteBase + static_cast<char32_t>(b);
         }
     }
     for (int lead = 0; lead < 256; ++lead) {
-        if (t.single[size_t(lead)] != kLead) {
+        if (t.single[static_cast<size_t>(lead)] != kLead) {
             continue;
         }
         for (int trail = 0; trail < 256; ++trail) {
-            const std::string in{char(lead), char(trail)};
+            const std::string in{static_cast<char>(lead), static_cast<char>(trail)};
             if (toUnicode.Convert(in, out) && SingleCharacter(out)) {
-                t.pair[size_t(lead << 8 | trail)] = *SingleCharacter(out);
+                t.pair[static_cast<size_t>(lead << 8 | trail)] = *SingleCharacter(out);
             }
         }
     }
@@ -136,15 +139,16 @@ void FillEncoding(Tables& t) {
         const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
         if (!surrogate && fromUnicode.Convert(Utf32(c), out) && !out.empty() && out.size() <= 2) {
             const auto first = static_cast<unsigned char>(out[0]);
-            t.code[c] = out.size() == 1
-                            ? first
-                            : std::uint16_t(first << 8 | static_cast<unsigned char>(out[1]));
+            t.code[c] =
+                out.size() == 1
+                    ? first
+                    : static_cast<std::uint16_t>(first << 8 | static_cast<unsigned char>(out[1]));
         }
     }
     for (int b = 0; b < 256; ++b) {
-        const std::uint32_t entry = t.single[size_t(b)];
-        if (entry == kLead || entry == kRawByteBase + char32_t(b)) {
-            t.code[kRawByteBase + char32_t(b)] = std::uint16_t(b);
+        const std::uint32_t entry = t.single[static_cast<size_t>(b)];
+        if (entry == kLead || entry == kRawByteBase + static_cast<char32_t>(b)) {
+            t.code[kRawByteBase + static_cast<char32_t>(b)] = static_cast<std::uint16_t>(b);
         }
     }
 }
@@ -159,7 +163,7 @@ char32_t CharacterOf(const Tables& t, std::uint16_t code) {
 
 void MarkNonCanonical(Tables& t) {
     for (int b = 0; b < 256; ++b) {
-        std::uint32_t& entry = t.single[size_t(b)];
+        std::uint32_t& entry = t.single[static_cast<size_t>(b)];
         if (entry != kLead && t.code[entry & kCodeMask] != b) {
             entry |= kNonCanonical;
         }
@@ -186,9 +190,10 @@ std::uint32_t PackEntry(std::uint32_t entry) {
 
 void FillPacked(Tables& t) {
     for (int b = 0; b < 256; ++b) {
-        const std::uint32_t entry = t.single[size_t(b)];
-        t.packedSingle[size_t(b)] =
-            entry == kLead ? Pack(kRawByteBase + char32_t(b)) | kPackedLead : PackEntry(entry);
+        const std::uint32_t entry = t.single[static_cast<size_t>(b)];
+        t.packedSingle[static_cast<size_t>(b)] =
+            entry == kLead ? Pack(kRawByteBase + static_cast<char32_t>(b)) | kPackedLead
+                           : PackEntry(entry);
     }
     for (size_t p = 0; p < t.pair.size(); ++p) {
         t.packedPair[p] = t.pair[p] == 0 ? 0 : PackEntry(t.pair[p]);
@@ -206,8 +211,8 @@ std::unique_ptr<Tables> BuildTables() {
 }
 
 const Tables& GetTables() {
-    static const std::unique_ptr<Tables> tables = BuildTables();
-    return *tables;
+    static const std::unique_ptr<Tables> kTables = BuildTables();
+    return *kTables;
 }
 
 char32_t SavedForm(const Tables& t, char32_t c) {
@@ -224,12 +229,13 @@ char* DecodeInto(std::string_view text, char* out, bool& canonical) {
     while (p < end) {
         const unsigned char b = *p++;
         if (b < 0x80 && b != '\n' && b != '\r') {
-            *out++ = char(b);
+            *out++ = static_cast<char>(b);
             continue;
         }
         std::uint32_t packed = t.packedSingle[b];
         if ((packed & kPackedLead) && p < end) {
-            if (const std::uint32_t pair = t.packedPair[size_t(b) << 8 | *p]; pair != 0) {
+            if (const std::uint32_t pair = t.packedPair[static_cast<size_t>(b) << 8 | *p];
+                pair != 0) {
                 packed = pair;
                 ++p;
             }
@@ -258,22 +264,22 @@ AnsiString Encode(std::string_view utf8) {
     for (size_t i = 0; i < utf8.size();) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
         if (lead < 0x80) {
-            *o++ = char(lead);
+            *o++ = static_cast<char>(lead);
             ++i;
             continue;
         }
         const char32_t c = utf8::Next(utf8, i);
         const std::uint16_t code = c < t.code.size() ? t.code[c] : kNoCode;
         if (code == kNoCode) {
-            *o++ = char(kReplacement);
+            *o++ = static_cast<char>(kReplacement);
         } else if (code < 0x100) {
-            *o++ = char(code);
+            *o++ = static_cast<char>(code);
         } else {
-            *o++ = char(code >> 8);
-            *o++ = char(code & 0xFF);
+            *o++ = static_cast<char>(code >> 8);
+            *o++ = static_cast<char>(code & 0xFF);
         }
     }
-    out.resize(size_t(o - out.data()));
+    out.resize(static_cast<size_t>(o - out.data()));
     return out;
 }
 

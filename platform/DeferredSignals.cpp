@@ -5,14 +5,15 @@
 
 namespace {
 
-constexpr int Deferred[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kDeferred[] = {SIGINT, SIGTERM, SIGHUP};
 
 volatile std::sig_atomic_t pending = 0;
-struct sigaction previous[std::size(Deferred)];
+struct sigaction previous[std::size(kDeferred)];
 
 void Record(int signal) {
-    if (pending == 0)
+    if (pending == 0) {
         pending = signal;
+    }
 }
 
 } // namespace
@@ -22,16 +23,18 @@ DeferredSignals::DeferredSignals() {
     struct sigaction action {};
     action.sa_handler = Record;
     sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < std::size(Deferred); ++i) {
-        sigaction(Deferred[i], nullptr, &previous[i]);
-        if (previous[i].sa_handler != SIG_IGN) // as under nohup: stays ignored
-            sigaction(Deferred[i], &action, nullptr);
+    for (std::size_t i = 0; i < std::size(kDeferred); ++i) {
+        sigaction(kDeferred[i], nullptr, &previous[i]);
+        if (previous[i].sa_handler != SIG_IGN) { // as under nohup: stays ignored
+            sigaction(kDeferred[i], &action, nullptr);
+        }
     }
 }
 
 DeferredSignals::~DeferredSignals() {
-    for (std::size_t i = 0; i < std::size(Deferred); ++i)
-        sigaction(Deferred[i], &previous[i], nullptr);
+    for (std::size_t i = 0; i < std::size(kDeferred); ++i) {
+        sigaction(kDeferred[i], &previous[i], nullptr);
+    }
     pending = 0;
 }
 
@@ -41,8 +44,9 @@ int DeferredSignals::Pending() {
 
 void DeferredSignals::RaisePending() {
     const int signal = pending;
-    if (signal == 0)
+    if (signal == 0) {
         return;
+    }
     std::signal(signal, SIG_DFL);
     sigset_t set;
     sigemptyset(&set);

@@ -9,8 +9,9 @@ class FileDescriptor {
 public:
     explicit FileDescriptor(int fd = -1) : fd(fd) {}
     ~FileDescriptor() {
-        if (fd >= 0)
+        if (fd >= 0) {
             sys::Close(fd);
+        }
     }
     FileDescriptor(FileDescriptor&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
     FileDescriptor& operator=(FileDescriptor&& other) noexcept {

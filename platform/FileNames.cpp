@@ -11,10 +11,12 @@ AnsiString ExtractFileName(const AnsiString& path) {
 
 AnsiString ExtractFileDir(const AnsiString& path) {
     const auto slash = path.rfind('/');
-    if (slash == AnsiString::npos)
+    if (slash == AnsiString::npos) {
         return {};
-    if (slash == 0 || path[slash - 1] == '/')
+    }
+    if (slash == 0 || path[slash - 1] == '/') {
         return path.substr(0, slash + 1); // a root, or an empty last component, keeps its slash
+    }
     return path.substr(0, slash);
 }
 
@@ -26,11 +28,13 @@ AnsiString ExtractFileExt(const AnsiString& path) {
 
 AnsiString UserBaseFolder(const char* variable, const char* belowHome) {
     const char* set = std::getenv(variable);
-    if (set && set[0] == '/')
+    if (set && set[0] == '/') {
         return set;
+    }
     const char* home = std::getenv("HOME");
-    if (home && home[0] == '/')
+    if (home && home[0] == '/') {
         return AnsiString(home) + "/" + belowHome;
+    }
     const passwd* user = getpwuid(getuid());
     return user ? AnsiString(user->pw_dir) + "/" + belowHome : AnsiString();
 }

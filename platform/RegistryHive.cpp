@@ -28,14 +28,16 @@ template <typename Items> auto FindNamed(Items& items, std::string_view name) {
 class HiveParser {
 public:
     explicit HiveParser(std::string_view text) : rest(text) {
-        if (rest.starts_with("\xEF\xBB\xBF"))
+        if (rest.starts_with("\xEF\xBB\xBF")) {
             rest.remove_prefix(3);
+        }
     }
 
     RegistryKey Run() {
         ReadHeader();
-        while (NextLine())
+        while (NextLine()) {
             ParseLine();
+        }
         return std::move(root);
     }
 
@@ -46,13 +48,15 @@ private:
 
     // Moves to the next physical line; false at the end of the text.
     bool NextLine() {
-        if (rest.empty())
+        if (rest.empty()) {
             return false;
+        }
         const std::size_t end = std::min(rest.find('\n'), rest.size());
         line = rest.substr(0, end);
         rest.remove_prefix(std::min(end + 1, rest.size()));
-        if (line.ends_with('\r'))
+        if (line.ends_with('\r')) {
             line.remove_suffix(1);
+        }
         ++lineNumber;
         return true;
     }
@@ -63,59 +67,71 @@ private:
 
     void ReadHeader() {
         while (NextLine()) {
-            if (IsBlank(line))
+            if (IsBlank(line)) {
                 continue;
-            if (line != kHeader)
+            }
+            if (line != kHeader) {
                 Fail("the hive does not start with " + std::string(kHeader));
+            }
             return;
         }
         Fail("the hive is empty");
     }
 
     void ParseLine() {
-        if (IsBlank(line) || line.starts_with(';'))
+        if (IsBlank(line) || line.starts_with(';')) {
             return;
-        if (line.starts_with('['))
+        }
+        if (line.starts_with('[')) {
             ParseSection();
-        else if (line.starts_with('"') || line.starts_with('@'))
+        } else if (line.starts_with('"') || line.starts_with('@')) {
             ParseValue();
-        else
+        } else {
             Fail("neither a key nor a value");
+        }
     }
 
     void ParseSection() {
-        if (!line.ends_with(']'))
+        if (!line.ends_with(']')) {
             Fail("a key line must end with ]");
+        }
         std::string_view path = line.substr(1, line.size() - 2);
-        if (!SameRegistryName(path.substr(0, kRootName.size()), kRootName))
+        if (!SameRegistryName(path.substr(0, kRootName.size()), kRootName)) {
             Fail("keys must lie below " + std::string(kRootName));
+        }
         path.remove_prefix(kRootName.size());
         current = &root;
         for (std::size_t depth = 1; !path.empty(); ++depth) {
-            if (path.front() != '\\')
+            if (path.front() != '\\') {
                 Fail("keys must lie below " + std::string(kRootName));
-            if (depth > kMaxKeyDepth)
+            }
+            if (depth > kMaxKeyDepth) {
                 Fail("the key lies too deep");
+            }
             path.remove_prefix(1);
             const std::string_view component = path.substr(0, path.find('\\'));
-            if (!IsValidKeyName(component))
+            if (!IsValidKeyName(component)) {
                 Fail("invalid key name");
+            }
             current = &current->ObtainSubkey(component);
             path.remove_prefix(component.size());
         }
     }
 
     void ParseValue() {
-        if (!current)
+        if (!current) {
             Fail("a value before the first key");
+        }
         std::string_view text = line;
         AnsiString valueName;
-        if (text.starts_with('@'))
+        if (text.starts_with('@')) {
             text.remove_prefix(1);
-        else
+        } else {
             valueName = ParseQuoted(text);
-        if (!text.starts_with('='))
+        }
+        if (!text.starts_with('=')) {
             Fail("= expected after the value name");
+        }
         text.remove_prefix(1);
         auto [type, data] = ParseData(text);
         current->SetValue(valueName, type, std::move(data));
@@ -132,27 +148,31 @@ private:
             ExpectLineEnd(text);
             return {REG_DWORD, DwordData(value)};
         }
-        if (Consume(text, "hex:"))
+        if (Consume(text, "hex:")) {
             return {REG_BINARY, ParseHexList(text)};
+        }
         if (Consume(text, "hex(")) {
             const std::uint32_t type = ParseHexNumber(text, "value type");
-            if (!Consume(text, "):"))
+            if (!Consume(text, "):")) {
                 Fail("): expected after the value type");
+            }
             return {type, ParseHexList(text)};
         }
         Fail("unknown value data");
     }
 
     static bool Consume(std::string_view& text, std::string_view prefix) {
-        if (!text.starts_with(prefix))
+        if (!text.starts_with(prefix)) {
             return false;
+        }
         text.remove_prefix(prefix.size());
         return true;
     }
 
     void ExpectLineEnd(std::string_view text) const {
-        if (!text.empty())
+        if (!text.empty()) {
             Fail("unexpected text after the value");
+        }
     }
 
     // One to eight hex digits.
@@ -161,8 +181,9 @@ private:
         const char* end = text.data() + std::min<std::size_t>(text.size(), 8);
         const auto [stop, error] = std::from_chars(text.data(), end, value, 16);
         if (error != std::errc() || stop == text.data() ||
-            (stop < text.data() + text.size() && ascii::HexValue(*stop) >= 0))
+            (stop < text.data() + text.size() && ascii::HexValue(*stop) >= 0)) {
             Fail(std::string("invalid ") + what);
+        }
         text.remove_prefix(static_cast<std::size_t>(stop - text.data()));
         return value;
     }
@@ -171,25 +192,31 @@ private:
     std::string ParseHexList(std::string_view text) {
         std::string data;
         while (!text.empty()) {
-            if (text.size() < 2 || ascii::HexValue(text[0]) < 0 || ascii::HexValue(text[1]) < 0)
+            if (text.size() < 2 || ascii::HexValue(text[0]) < 0 || ascii::HexValue(text[1]) < 0) {
                 Fail("invalid hex byte");
+            }
             data += static_cast<char>(ascii::HexValue(text[0]) * 16 + ascii::HexValue(text[1]));
             text.remove_prefix(2);
-            if (text.empty())
+            if (text.empty()) {
                 break;
-            if (!Consume(text, ","))
+            }
+            if (!Consume(text, ",")) {
                 Fail(", expected between hex bytes");
-            if (text == "\\")
+            }
+            if (text == "\\") {
                 text = ContinuationLine();
-            if (text.empty())
+            }
+            if (text.empty()) {
                 Fail("hex byte expected after ,");
+            }
         }
         return data;
     }
 
     std::string_view ContinuationLine() {
-        if (!NextLine())
+        if (!NextLine()) {
             Fail("the hex list goes on past the end of the hive");
+        }
         std::string_view text = line;
         text.remove_prefix(std::min(text.find_first_not_of(" \t"), text.size()));
         return text;
@@ -204,12 +231,14 @@ private:
                 out += text[i];
                 continue;
             }
-            if (++i == text.size())
+            if (++i == text.size()) {
                 break;
+            }
             out += Unescape(text, i);
         }
-        if (i >= text.size())
+        if (i >= text.size()) {
             Fail("unterminated quoted text");
+        }
         text.remove_prefix(i + 1);
         return out;
     }
@@ -272,8 +301,9 @@ void AppendQuoted(std::string& out, std::string_view text) {
 
 void AppendHexList(std::string& out, std::string_view data) {
     for (std::size_t i = 0; i < data.size(); ++i) {
-        if (i > 0)
+        if (i > 0) {
             out += ',';
+        }
         ascii::AppendHexByte(out, static_cast<unsigned char>(data[i]), ascii::HexLetters::kLower);
     }
 }
@@ -286,9 +316,10 @@ void AppendData(std::string& out, const RegistryValue& value) {
     if (value.type == REG_DWORD && value.data.size() == 4) {
         const std::uint32_t number = DwordValue(value.data);
         out += "dword:";
-        for (int shift = 24; shift >= 0; shift -= 8)
+        for (int shift = 24; shift >= 0; shift -= 8) {
             ascii::AppendHexByte(out, static_cast<unsigned char>((number >> shift) & 0xFF),
                                  ascii::HexLetters::kLower);
+        }
         return;
     }
     if (value.type == REG_BINARY) {
@@ -304,31 +335,35 @@ void AppendData(std::string& out, const RegistryValue& value) {
 void AppendKey(std::string& out, const RegistryKey& key, const std::string& path) {
     out += "\n[" + path + "]\n";
     for (const RegistryValue& value : key.Values()) {
-        if (value.name.empty())
+        if (value.name.empty()) {
             out += '@';
-        else
+        } else {
             AppendQuoted(out, value.name);
+        }
         out += '=';
         AppendData(out, value);
         out += '\n';
     }
-    for (const RegistryKey& subkey : key.Subkeys())
+    for (const RegistryKey& subkey : key.Subkeys()) {
         AppendKey(out, subkey, path + '\\' + subkey.Name());
+    }
 }
 
 } // namespace
 
 std::string DwordData(std::uint32_t value) {
     std::string data(4, '\0');
-    for (std::size_t i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < 4; ++i) {
         data[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
     return data;
 }
 
 std::uint32_t DwordValue(std::string_view data) {
     std::uint32_t value = 0;
-    for (std::size_t i = 4; i-- > 0;)
+    for (std::size_t i = 4; i-- > 0;) {
         value = (value << 8) | static_cast<unsigned char>(data[i]);
+    }
     return value;
 }
 
@@ -338,13 +373,15 @@ bool SameRegistryName(std::string_view a, std::string_view b) {
 }
 
 bool IsValidKeyName(std::string_view keyName) {
-    if (keyName.empty() || keyName.size() > kMaxKeyNameLength)
+    if (keyName.empty() || keyName.size() > kMaxKeyNameLength) {
         return false;
+    }
     for (std::size_t i = 0; i < keyName.size();) {
         const unsigned char c = static_cast<unsigned char>(keyName[i]);
         const std::size_t length = utf8::CharLength(keyName, i);
-        if (length == 0 || c < 0x20 || c == 0x7F || c == '\\')
+        if (length == 0 || c < 0x20 || c == 0x7F || c == '\\') {
             return false;
+        }
         i += length;
     }
     return true;
@@ -366,15 +403,17 @@ const RegistryValue* RegistryKey::FindValue(std::string_view valueName) const {
 }
 
 RegistryKey& RegistryKey::ObtainSubkey(std::string_view keyName) {
-    if (RegistryKey* existing = FindSubkey(keyName))
+    if (RegistryKey* existing = FindSubkey(keyName)) {
         return *existing;
+    }
     return subkeys.emplace_back(AnsiString(keyName));
 }
 
 bool RegistryKey::RemoveSubkey(std::string_view keyName) {
     const auto found = FindNamed(subkeys, keyName);
-    if (found == subkeys.end())
+    if (found == subkeys.end()) {
         return false;
+    }
     subkeys.erase(found);
     return true;
 }

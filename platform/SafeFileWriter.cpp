@@ -15,24 +15,26 @@
 
 namespace {
 
-constexpr std::size_t Block = std::size_t{1} << 20;
-constexpr int MaxSymlinkHops = 40;
-constexpr int MaxNameTries = 100;
-constexpr std::size_t SuffixLength = 6;
+constexpr std::size_t kBlock = std::size_t{1} << 20;
+constexpr int kMaxSymlinkHops = 40;
+constexpr int kMaxNameTries = 100;
+constexpr std::size_t kSuffixLength = 6;
 
 [[noreturn]] void Fail(int code) {
     throw FileWriteError(code);
 }
 
 void Check(int result) {
-    if (result < 0)
+    if (result < 0) {
         Fail(errno);
+    }
 }
 
 // A deferred signal stops a write at its next step, which then undoes what it did.
 void ThrowIfInterrupted() {
-    if (DeferredSignals::Pending())
+    if (DeferredSignals::Pending()) {
         Fail(EINTR);
+    }
 }
 
 std::string FolderOf(const std::string& path) {
@@ -51,16 +53,18 @@ std::string TempPrefix(const std::string& target) {
 
 // The file a write to path changes: symlinks are followed, even a dangling last one.
 std::string ResolveSymlinks(std::string path) {
-    for (int hop = 0; hop < MaxSymlinkHops; ++hop) {
+    for (int hop = 0; hop < kMaxSymlinkHops; ++hop) {
         std::error_code notALink;
         const std::filesystem::path link = std::filesystem::read_symlink(path, notALink);
-        if (notALink)
+        if (notALink) {
             return path;
+        }
         const std::string dir = ExtractFileDir(path);
-        if (link.is_absolute() || dir.empty())
+        if (link.is_absolute() || dir.empty()) {
             path = link.string();
-        else
+        } else {
             path = (std::filesystem::path(dir) / link).string();
+        }
     }
     return path;
 }
@@ -72,23 +76,26 @@ mode_t CurrentUmask() {
 }
 
 std::string RandomSuffix() {
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     static std::mt19937 generator{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
-    std::string suffix(SuffixLength, ' ');
-    for (char& c : suffix)
-        c = letters[pick(generator)];
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+    std::string suffix(kSuffixLength, ' ');
+    for (char& c : suffix) {
+        c = kLetters[pick(generator)];
+    }
     return suffix;
 }
 
 // Gives each name in turn to attempt (0, or -1 with errno) until one is free; the name taken.
 template <typename Name, typename Attempt> std::string TakeFreeName(Name name, Attempt attempt) {
-    for (int i = 0; i < MaxNameTries; ++i) {
+    for (int i = 0; i < kMaxNameTries; ++i) {
         std::string candidate = name(i);
-        if (attempt(candidate) == 0)
+        if (attempt(candidate) == 0) {
             return candidate;
-        if (errno != EEXIST)
+        }
+        if (errno != EEXIST) {
             Fail(errno);
+        }
     }
     Fail(EEXIST);
 }
@@ -116,15 +123,18 @@ FileDescriptor NewFile(const std::string& folder, const std::string& prefix,
 // whose lock nobody holds.
 void RemoveStaleTemps(const std::string& folder, const std::string& prefix) {
     std::vector<std::string> names;
-    if (sys::ReadFolder(folder.c_str(), names) != 0)
+    if (sys::ReadFolder(folder.c_str(), names) != 0) {
         return;
+    }
     for (const std::string& name : names) {
-        if (!name.starts_with(prefix) || name.size() != prefix.size() + SuffixLength)
+        if (!name.starts_with(prefix) || name.size() != prefix.size() + kSuffixLength) {
             continue;
+        }
         const std::string path = InFolder(folder, name);
         const FileDescriptor stale(sys::Open(path.c_str(), O_RDONLY | O_NOFOLLOW));
-        if (stale.IsOpen() && sys::TryLock(stale.Get()) == 0)
+        if (stale.IsOpen() && sys::TryLock(stale.Get()) == 0) {
             sys::Unlink(path.c_str());
+        }
     }
 }
 
@@ -150,31 +160,37 @@ std::string Publish(FileDescriptor& file, std::string& tempName,
 // Gives the new file the original's owner, group and permission bits; false when the
 // owner or group cannot be kept.
 bool CopyIdentity(int fd, const struct stat* original, mode_t newFileMode) {
-    if (!original)
+    if (!original) {
         return sys::Fchmod(fd, newFileMode & ~CurrentUmask()) == 0;
+    }
     struct stat created {};
-    if (sys::Fstat(fd, &created) != 0)
+    if (sys::Fstat(fd, &created) != 0) {
         return false;
+    }
     if ((created.st_uid != original->st_uid || created.st_gid != original->st_gid) &&
-        sys::Fchown(fd, original->st_uid, original->st_gid) != 0)
+        sys::Fchown(fd, original->st_uid, original->st_gid) != 0) {
         return false;
+    }
     return sys::Fchmod(fd, original->st_mode & 07777) == 0;
 }
 
 void SyncFolder(const std::string& folder) {
     FileDescriptor dir(sys::Open(folder.c_str(), O_RDONLY | O_DIRECTORY));
-    if (!dir.IsOpen())
+    if (!dir.IsOpen()) {
         Fail(errno);
+    }
     Check(sys::Fsync(dir.Get()));
 }
 
 void MakeFolders(const std::string& path) {
     for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string prefix = path.substr(0, slash);
-        if (sys::Mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
+        if (sys::Mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
             Fail(errno);
-        if (slash == std::string::npos)
+        }
+        if (slash == std::string::npos) {
             return;
+        }
     }
 }
 
@@ -185,15 +201,17 @@ std::string StateFolder() {
 
 // Copies the first length bytes of one file to the other, at the same offsets.
 void CopyRange(int from, int to, off_t length) {
-    const auto buffer = std::make_unique_for_overwrite<char[]>(Block);
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kBlock);
     for (off_t done = 0; done < length;) {
         const std::size_t want =
-            static_cast<std::size_t>(std::min(length - done, static_cast<off_t>(Block)));
+            static_cast<std::size_t>(std::min(length - done, static_cast<off_t>(kBlock)));
         const ssize_t got = sys::Read(from, buffer.get(), want, done);
-        if (got < 0)
+        if (got < 0) {
             Fail(errno);
-        if (got == 0)
+        }
+        if (got == 0) {
             Fail(EIO); // the file shrank meanwhile
+        }
         SafeFileWriter::WriteFully(to, {buffer.get(), static_cast<std::size_t>(got)}, done);
         done += got;
     }
@@ -204,8 +222,9 @@ void CopyRange(int from, int to, off_t length) {
 SafeFileWriter::SafeFileWriter(const std::string& path, mode_t newFileMode)
     : target(ResolveSymlinks(path)) {
     RemoveStaleTemps(FolderOf(target), TempPrefix(target));
-    if (!OpenReplacement(newFileMode))
+    if (!OpenReplacement(newFileMode)) {
         OpenInPlace();
+    }
 }
 
 SafeFileWriter::~SafeFileWriter() {
@@ -217,11 +236,13 @@ SafeFileWriter::~SafeFileWriter() {
 bool SafeFileWriter::OpenReplacement(mode_t newFileMode) {
     struct stat original {};
     const bool exists = sys::Stat(target.c_str(), &original) == 0;
-    if (!exists && errno != ENOENT)
+    if (!exists && errno != ENOENT) {
         return false;
+    }
     if (exists && (!S_ISREG(original.st_mode) || original.st_nlink > 1 ||
-                   sys::AccessWrite(target.c_str()) != 0))
+                   sys::AccessWrite(target.c_str()) != 0)) {
         return false;
+    }
     std::string temp;
     FileDescriptor replacement;
     try {
@@ -230,8 +251,9 @@ bool SafeFileWriter::OpenReplacement(mode_t newFileMode) {
         return false;
     }
     if (!CopyIdentity(replacement.Get(), exists ? &original : nullptr, newFileMode)) {
-        if (!temp.empty())
+        if (!temp.empty()) {
             sys::Unlink(temp.c_str());
+        }
         return false;
     }
     file = std::move(replacement);
@@ -246,8 +268,9 @@ void SafeFileWriter::OpenInPlace() {
         file = FileDescriptor(sys::Open(target.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666));
         created = file.IsOpen();
     }
-    if (!file.IsOpen())
+    if (!file.IsOpen()) {
         Fail(errno);
+    }
 }
 
 void SafeFileWriter::Write(std::string_view data) {
@@ -263,10 +286,11 @@ void SafeFileWriter::Write(std::string_view data) {
 }
 
 void SafeFileWriter::Commit() {
-    if (inPlace)
+    if (inPlace) {
         CommitInPlace();
-    else
+    } else {
         CommitReplacement();
+    }
 }
 
 void SafeFileWriter::CommitReplacement() {
@@ -291,8 +315,9 @@ void SafeFileWriter::CommitInPlace() {
     Check(sys::Fstat(file.Get(), &st));
     if (!S_ISREG(st.st_mode)) { // a device or a pipe: nothing to keep or reserve
         WriteFully(file.Get(), pending);
-        if (sys::Fsync(file.Get()) != 0 && errno != EINVAL)
+        if (sys::Fsync(file.Get()) != 0 && errno != EINVAL) {
             Fail(errno);
+        }
         done = true;
         return;
     }
@@ -300,10 +325,12 @@ void SafeFileWriter::CommitInPlace() {
     const auto newSize = static_cast<off_t>(pending.size());
     off_t limit = 0;
     Check(sys::FileSizeLimit(limit));
-    if (newSize > limit)
+    if (newSize > limit) {
         Fail(EFBIG);
-    if (newSize > 0)
+    }
+    if (newSize > 0) {
         Check(sys::Reserve(file.Get(), newSize));
+    }
     if (created) {
         OverwriteInPlace();
         done = true;
@@ -328,9 +355,9 @@ void SafeFileWriter::CommitInPlace() {
 
 void SafeFileWriter::OverwriteInPlace() {
     const std::string_view content = pending;
-    for (std::size_t offset = 0; offset < content.size(); offset += Block) {
+    for (std::size_t offset = 0; offset < content.size(); offset += kBlock) {
         ThrowIfInterrupted();
-        WriteFully(file.Get(), content.substr(offset, Block), static_cast<off_t>(offset));
+        WriteFully(file.Get(), content.substr(offset, kBlock), static_cast<off_t>(offset));
     }
     Check(sys::Ftruncate(file.Get(), static_cast<off_t>(content.size())));
     Check(sys::Fsync(file.Get()));
@@ -341,8 +368,9 @@ SafeFileWriter::Backup SafeFileWriter::MakeBackup(off_t size) {
     Backup backup;
     int error = 0;
     for (const std::string& folder : {FolderOf(target), StateFolder()}) {
-        if (folder.empty())
+        if (folder.empty()) {
             continue;
+        }
         try {
             MakeBackupIn(folder, size, backup);
             return backup;
@@ -355,8 +383,9 @@ SafeFileWriter::Backup SafeFileWriter::MakeBackup(off_t size) {
 
 // A complete, synced copy that bears its name only once it is whole.
 void SafeFileWriter::MakeBackupIn(const std::string& folder, off_t size, Backup& backup) {
-    if (folder != FolderOf(target))
+    if (folder != FolderOf(target)) {
         MakeFolders(folder);
+    }
     std::string temp;
     FileDescriptor copy = NewFile(folder, TempPrefix(target), temp);
     std::string name;
@@ -368,10 +397,12 @@ void SafeFileWriter::MakeBackupIn(const std::string& folder, off_t size, Backup&
                        [&](int i) { return i == 0 ? base : base + "-" + std::to_string(i + 1); });
         SyncFolder(folder);
     } catch (...) {
-        if (!temp.empty())
+        if (!temp.empty()) {
             sys::Unlink(temp.c_str());
-        if (!name.empty())
+        }
+        if (!name.empty()) {
             sys::Unlink(name.c_str());
+        }
         throw;
     }
     backup.file = std::move(copy);
@@ -391,13 +422,16 @@ void SafeFileWriter::Restore(Backup& backup, off_t oldSize) {
 }
 
 void SafeFileWriter::Abandon() noexcept {
-    if (done)
+    if (done) {
         return;
+    }
     done = true;
-    if (!tempName.empty())
+    if (!tempName.empty()) {
         sys::Unlink(tempName.c_str());
-    if (created)
+    }
+    if (created) {
         sys::Unlink(target.c_str());
+    }
     file = FileDescriptor();
 }
 
@@ -411,12 +445,15 @@ void SafeFileWriter::WriteWhole(const std::string& path, std::string_view conten
 void SafeFileWriter::WriteFully(int fd, std::string_view data, off_t offset) {
     while (!data.empty()) {
         const ssize_t put = sys::Write(fd, data.data(), data.size(), offset);
-        if (put < 0)
+        if (put < 0) {
             Fail(errno);
-        if (put == 0)
+        }
+        if (put == 0) {
             Fail(EIO);
+        }
         data.remove_prefix(static_cast<std::size_t>(put));
-        if (offset >= 0)
+        if (offset >= 0) {
             offset += put;
+        }
     }
 }

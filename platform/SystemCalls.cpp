@@ -21,7 +21,7 @@ auto Attempt(SystemCall call, const char* path, std::size_t& length, Call make) 
     if (installed) {
         if (const int error = installed->Before(call, path, length)) {
             errno = error;
-            return decltype(make(length))(-1);
+            return static_cast<decltype(make(length))>(-1);
         }
     }
     return make(length);
@@ -33,8 +33,9 @@ auto Retrying(SystemCall call, const char* path, std::size_t length, Call make) 
     for (;;) {
         std::size_t allowed = length;
         const auto result = Attempt(call, path, allowed, make);
-        if (result >= 0 || errno != EINTR)
+        if (result >= 0 || errno != EINTR) {
             return result;
+        }
     }
 }
 
@@ -197,13 +198,15 @@ int ReadFolder(const char* path, std::vector<std::string>& names) {
     return Retrying(SystemCall::ReadFolder, path, [&] {
         names.clear();
         const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path), ::closedir);
-        if (!dir)
+        if (!dir) {
             return -1;
+        }
         errno = 0;
         while (const dirent* entry = ::readdir(dir.get())) {
             const std::string_view name = entry->d_name;
-            if (name != "." && name != "..")
+            if (name != "." && name != "..") {
                 names.emplace_back(name);
+            }
         }
         return errno == 0 ? 0 : -1;
     });
@@ -217,8 +220,9 @@ int StartWriteback(int fd, off_t offset, off_t length) {
 int FileSizeLimit(off_t& limit) {
     return Retrying(SystemCall::FileSizeLimit, nullptr, [&] {
         rlimit current{};
-        if (::getrlimit(RLIMIT_FSIZE, &current) != 0)
+        if (::getrlimit(RLIMIT_FSIZE, &current) != 0) {
             return -1;
+        }
         limit = current.rlim_cur == RLIM_INFINITY ||
                         current.rlim_cur > static_cast<rlim_t>(std::numeric_limits<off_t>::max())
                     ? std::numeric_limits<off_t>::max()

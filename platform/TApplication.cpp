@@ -41,8 +41,9 @@ public:
              "という名前は使えません。</b><p>文字を減らすか、記号を使わない名前にしてください。"},
         };
         for (const Text& text : kTexts) {
-            if (qstrcmp(context, text.context) == 0 && qstrcmp(sourceText, text.source) == 0)
+            if (qstrcmp(context, text.context) == 0 && qstrcmp(sourceText, text.source) == 0) {
                 return QString::fromUtf8(text.japanese);
+            }
         }
         return {};
     }
@@ -62,8 +63,9 @@ void TApplication::Initialize() {
 
 // Without the translation file Qt's dialogs stay usable, in English.
 void TApplication::LoadQtTranslation() {
-    if (!qtTranslation.isNull())
+    if (!qtTranslation.isNull()) {
         return;
+    }
     QObject* application = QCoreApplication::instance();
     auto* translator = new QTranslator(application);
     if (!translator->load(QStringLiteral("qtbase_ja"),
@@ -100,9 +102,9 @@ void TApplication::DestroyForms() {
 }
 
 void TApplication::ShowException(const Exception& exception) {
-    QMessageBox::critical(
-        QApplication::activeWindow(), QStringLiteral("Z.U.V.Editorちゃん"),
-        QString::fromUtf8(exception.Message().data(), qsizetype(exception.Message().size())));
+    QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Z.U.V.Editorちゃん"),
+                          QString::fromUtf8(exception.Message().data(),
+                                            static_cast<qsizetype>(exception.Message().size())));
 }
 
 void TApplication::FormClosed(const QWidget* form) {

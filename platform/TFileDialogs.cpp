@@ -23,8 +23,9 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override {
         const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
-        if (role != Qt::DisplayRole || files == nullptr || !index.isValid())
+        if (role != Qt::DisplayRole || files == nullptr || !index.isValid()) {
             return QIdentityProxyModel::data(index, role);
+        }
         const QModelIndex source = mapToSource(index);
         switch (index.column()) {
         case kSizeColumn:
@@ -71,16 +72,18 @@ private:
     // Qt's default widths cut the Japanese type names and dates short.
     void WidenDetailColumns() {
         auto* header = findChild<QHeaderView*>();
-        if (header == nullptr)
+        if (header == nullptr) {
             return;
+        }
         const QFontMetrics metrics = header->fontMetrics();
         const int padding = metrics.horizontalAdvance(QStringLiteral("MM"));
         const QString widest[] = {QString(), QStringLiteral("1,023.99 KiB"),
                                   QStringLiteral("C++ ソースコード"),
                                   QStringLiteral("2000/00/00 00:00")};
         header->resizeSection(0, metrics.horizontalAdvance(QString(24, u'M')));
-        for (int column = 1; column < 4 && column < header->count(); ++column)
+        for (int column = 1; column < 4 && column < header->count(); ++column) {
             header->resizeSection(column, metrics.horizontalAdvance(widest[column]) + padding);
+        }
         resize(std::max(width(), 760), std::max(height(), 440));
     }
 

@@ -34,15 +34,17 @@ QColor ColorToQColor(TColor color) {
     if (color & kSystemColorFlag) {
         return QApplication::palette().color(SystemColorRole(color & 0xFF));
     }
-    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                  static_cast<int>((color >> 16) & 0xFF));
 }
 
 TColor QColorToColor(const QColor& color) {
-    return TColor(color.red()) | TColor(color.green()) << 8 | TColor(color.blue()) << 16;
+    return static_cast<TColor>(color.red()) | static_cast<TColor>(color.green()) << 8 |
+           static_cast<TColor>(color.blue()) << 16;
 }
 
 QFont FontToQFont(const TFont& font) {
-    QFont qfont(QString::fromUtf8(font.Name.data(), qsizetype(font.Name.size())));
+    QFont qfont(QString::fromUtf8(font.Name.data(), static_cast<qsizetype>(font.Name.size())));
     if (font.Size > 0) {
         qfont.setPointSize(font.Size);
     }

@@ -10,8 +10,9 @@
 #include <cstdint>
 
 using TColor = std::uint32_t;
-inline constexpr TColor clBlack = 0x00000000;
-inline constexpr TColor clWindowText = 0x80000008;
+// Named as the toolkit whose forms these are names its colours, like TColor itself.
+inline constexpr TColor clBlack = 0x00000000;      // NOLINT(readability-identifier-naming)
+inline constexpr TColor clWindowText = 0x80000008; // NOLINT(readability-identifier-naming)
 
 struct TFont {
     AnsiString Name;

@@ -39,7 +39,8 @@ public:
 
     AnsiString Caption() const { return Base::windowTitle().toUtf8().toStdString(); }
     void SetCaption(const AnsiString& caption) {
-        Base::setWindowTitle(QString::fromUtf8(caption.data(), qsizetype(caption.size())));
+        Base::setWindowTitle(
+            QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
     }
 
     // Gives the control the focus now, or when the form is next shown.

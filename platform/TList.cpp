@@ -23,6 +23,7 @@ void* TList::Items(int index) const {
 }
 
 void TList::CheckIndex(int index, int last) const {
-    if (index < 0 || index > last)
+    if (index < 0 || index > last) {
         throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    }
 }

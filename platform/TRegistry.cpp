@@ -25,18 +25,21 @@ namespace {
 std::optional<std::string> ReadWholeFile(const std::string& path) {
     FileDescriptor file(sys::Open(path.c_str(), O_RDONLY));
     if (!file.IsOpen()) {
-        if (errno == ENOENT)
+        if (errno == ENOENT) {
             return std::nullopt;
+        }
         FailWith("cannot open " + path, errno);
     }
     std::string text;
     char buffer[65536];
     for (;;) {
         const ssize_t count = sys::Read(file.Get(), buffer, sizeof buffer);
-        if (count == 0)
+        if (count == 0) {
             return text;
-        if (count < 0)
+        }
+        if (count < 0) {
             FailWith("cannot read " + path, errno);
+        }
         text.append(buffer, static_cast<std::size_t>(count));
     }
 }
@@ -63,10 +66,12 @@ std::string TimeStamp() {
 // a rename to a name wrongly taken as free would replace what bears it.
 bool NameTaken(const std::string& path) {
     struct stat st {};
-    if (lstat(path.c_str(), &st) == 0)
+    if (lstat(path.c_str(), &st) == 0) {
         return true;
-    if (errno != ENOENT)
+    }
+    if (errno != ENOENT) {
         FailWith("cannot look at " + path, errno);
+    }
     return false;
 }
 
@@ -74,10 +79,12 @@ bool NameTaken(const std::string& path) {
 void MoveAside(const std::string& hivePath) {
     const std::string base = hivePath + ".corrupt-" + TimeStamp();
     std::string target = base;
-    for (int number = 2; NameTaken(target); ++number)
+    for (int number = 2; NameTaken(target); ++number) {
         target = base + "-" + std::to_string(number);
-    if (rename(hivePath.c_str(), target.c_str()) != 0)
+    }
+    if (rename(hivePath.c_str(), target.c_str()) != 0) {
         FailWith("cannot move the unreadable hive " + hivePath + " aside", errno);
+    }
 }
 
 // The exclusive lock on the lock file beside the hive, held for one change.
@@ -85,11 +92,13 @@ class HiveLock {
 public:
     explicit HiveLock(const std::string& hivePath)
         : file(sys::Open((hivePath + ".lock").c_str(), O_RDWR | O_CREAT, 0600)) {
-        if (!file.IsOpen())
+        if (!file.IsOpen()) {
             FailWith("cannot open the lock of " + hivePath, errno);
+        }
         while (flock(file.Get(), LOCK_EX) != 0) {
-            if (errno != EINTR)
+            if (errno != EINTR) {
                 FailWith("cannot lock " + hivePath, errno);
+            }
         }
     }
 
@@ -100,8 +109,9 @@ private:
 // The hive the file holds, empty when there is no file; nothing when it cannot be parsed.
 std::optional<RegistryKey> ParseHiveFile(const std::string& hivePath) {
     const std::optional<std::string> text = ReadWholeFile(hivePath);
-    if (!text)
+    if (!text) {
         return RegistryKey();
+    }
     try {
         return ParseHive(*text);
     } catch (const EHiveSyntaxError&) {
@@ -112,8 +122,9 @@ std::optional<RegistryKey> ParseHiveFile(const std::string& hivePath) {
 // The hive as the file holds it; an unparsable one is moved aside and read as empty.
 // Call with the lock held.
 RegistryKey LoadLocked(const std::string& hivePath) {
-    if (std::optional<RegistryKey> root = ParseHiveFile(hivePath))
+    if (std::optional<RegistryKey> root = ParseHiveFile(hivePath)) {
         return std::move(*root);
+    }
     MoveAside(hivePath);
     return {};
 }
@@ -130,8 +141,9 @@ RegistryKey RecoverUnparsable(const std::string& hivePath) {
 
 // The hive for reading, without the lock: the hive is only ever replaced whole.
 RegistryKey ReadHive(const std::string& hivePath) {
-    if (std::optional<RegistryKey> root = ParseHiveFile(hivePath))
+    if (std::optional<RegistryKey> root = ParseHiveFile(hivePath)) {
         return std::move(*root);
+    }
     return RecoverUnparsable(hivePath);
 }
 
@@ -141,18 +153,21 @@ template <typename Change> void ChangeHive(const std::string& hivePath, Change c
     const std::string folder = ExtractFileDir(hivePath);
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error)
+    if (error) {
         FailWith("cannot create " + folder, error.value());
+    }
     HiveLock lock(hivePath);
     RegistryKey root = LoadLocked(hivePath);
-    if (change(root))
+    if (change(root)) {
         WriteHive(hivePath, root);
+    }
 }
 
 template <typename Key> Key* FindKey(Key& root, const std::vector<AnsiString>& path) {
     Key* key = &root;
-    for (auto component = path.begin(); key && component != path.end(); ++component)
+    for (auto component = path.begin(); key && component != path.end(); ++component) {
         key = key->FindSubkey(*component);
+    }
     return key;
 }
 
@@ -160,44 +175,53 @@ template <typename Key> Key* FindKey(Key& root, const std::vector<AnsiString>& p
 
 TRegistry::TRegistry() {
     const std::string configHome = UserBaseFolder("XDG_CONFIG_HOME", ".config");
-    if (!configHome.empty())
+    if (!configHome.empty()) {
         hivePath = configHome + "/zuvedit/user.reg";
+    }
 }
 
 bool TRegistry::ResolvePath(const AnsiString& key, KeyPath& path) const {
     std::string_view rest = key;
     const bool fromRoot = rest.starts_with('\\');
-    if (fromRoot)
+    if (fromRoot) {
         rest.remove_prefix(1);
+    }
     path = (keyOpen && !fromRoot) ? openPath : KeyPath();
-    if (rest.empty())
+    if (rest.empty()) {
         return false;
+    }
     for (;;) {
         const std::string_view component = rest.substr(0, rest.find('\\'));
-        if (!IsValidKeyName(component) || path.size() == kMaxKeyDepth)
+        if (!IsValidKeyName(component) || path.size() == kMaxKeyDepth) {
             return false;
+        }
         path.emplace_back(component);
-        if (component.size() == rest.size())
+        if (component.size() == rest.size()) {
             return true;
+        }
         rest.remove_prefix(component.size() + 1);
     }
 }
 
 bool TRegistry::OpenKey(const AnsiString& key, bool canCreate) {
     KeyPath path;
-    if (hivePath.empty() || !ResolvePath(key, path))
+    if (hivePath.empty() || !ResolvePath(key, path)) {
         return false;
+    }
     try {
         const RegistryKey root = ReadHive(hivePath);
         if (!FindKey(root, path)) {
-            if (!canCreate)
+            if (!canCreate) {
                 return false;
+            }
             ChangeHive(hivePath, [&](RegistryKey& current) {
-                if (FindKey(current, path))
+                if (FindKey(current, path)) {
                     return false;
+                }
                 RegistryKey* created = &current;
-                for (const AnsiString& component : path)
+                for (const AnsiString& component : path) {
                     created = &created->ObtainSubkey(component);
+                }
                 return true;
             });
         }
@@ -216,13 +240,15 @@ void TRegistry::CloseKey() {
 
 bool TRegistry::DeleteKey(const AnsiString& key) {
     KeyPath path;
-    if (hivePath.empty() || !ResolvePath(key, path))
+    if (hivePath.empty() || !ResolvePath(key, path)) {
         return false;
+    }
     const KeyPath parentPath(path.begin(), path.end() - 1);
     try {
         const RegistryKey before = ReadHive(hivePath);
-        if (!FindKey(before, path))
+        if (!FindKey(before, path)) {
             return false;
+        }
         bool removed = false;
         ChangeHive(hivePath, [&](RegistryKey& root) {
             RegistryKey* parent = FindKey(root, parentPath);
@@ -236,28 +262,34 @@ bool TRegistry::DeleteKey(const AnsiString& key) {
 }
 
 int TRegistry::ReadInteger(const AnsiString& name) const {
-    if (!keyOpen || hivePath.empty())
+    if (!keyOpen || hivePath.empty()) {
         throw ERegistryException("Failed to get data for '" + name + "'");
+    }
     const RegistryKey root = ReadHive(hivePath);
     const RegistryKey* key = FindKey(root, openPath);
     const RegistryValue* value = key ? key->FindValue(name) : nullptr;
-    if (!value)
+    if (!value) {
         throw ERegistryException("Failed to get data for '" + name + "'");
-    if (value->type != REG_DWORD || value->data.size() != 4)
+    }
+    if (value->type != REG_DWORD || value->data.size() != 4) {
         throw ERegistryException("Invalid data type for '" + name + "'");
+    }
     return static_cast<int>(DwordValue(value->data));
 }
 
 AnsiString TRegistry::ReadString(const AnsiString& name) const {
-    if (!keyOpen || hivePath.empty())
+    if (!keyOpen || hivePath.empty()) {
         return "";
+    }
     const RegistryKey root = ReadHive(hivePath);
     const RegistryKey* key = FindKey(root, openPath);
     const RegistryValue* value = key ? key->FindValue(name) : nullptr;
-    if (!value)
+    if (!value) {
         return "";
-    if (value->type != REG_SZ && value->type != REG_EXPAND_SZ)
+    }
+    if (value->type != REG_SZ && value->type != REG_EXPAND_SZ) {
         throw ERegistryException("Invalid data type for '" + name + "'");
+    }
     return value->data.substr(0, value->data.find('\0'));
 }
 
@@ -271,13 +303,15 @@ void TRegistry::WriteString(const AnsiString& name, const AnsiString& value) {
 
 void TRegistry::WriteValue(const AnsiString& name, unsigned type, std::string data) {
     const std::string failure = "Failed to set data for '" + name + "'";
-    if (!keyOpen || hivePath.empty())
+    if (!keyOpen || hivePath.empty()) {
         throw ERegistryException(failure + ": no key is open");
+    }
     try {
         ChangeHive(hivePath, [&](RegistryKey& root) {
             RegistryKey* key = FindKey(root, openPath);
-            if (!key)
+            if (!key) {
                 throw ERegistryException("the key has been deleted");
+            }
             key->SetValue(name, type, std::move(data));
             return true;
         });

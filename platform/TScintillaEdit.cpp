@@ -96,18 +96,22 @@ private:
         }
         if (!loader) {
             // As many UTF-8 bytes per byte given as so far, and a little more.
-            const double perByte = double(used) / double(std::max<size_t>(given, 1));
-            Create(size_t(perByte * double(std::max(sizeHint, given)) * 1.02) + used);
+            const double perByte =
+                static_cast<double>(used) / static_cast<double>(std::max<size_t>(given, 1));
+            Create(static_cast<size_t>(perByte * static_cast<double>(std::max(sizeHint, given)) *
+                                       1.02) +
+                   used);
         }
         total += used;
-        if (total >= size_t(INT_MAX) || loader->AddData(chunk.data(), Sci_Position(used)) != 0) {
+        if (total >= static_cast<size_t>(INT_MAX) ||
+            loader->AddData(chunk.data(), static_cast<Sci_Position>(used)) != 0) {
             throw Exception(kTooBig);
         }
         used = 0;
     }
 
     void Create(size_t bytes) {
-        const auto options = long(QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE);
+        const auto options = static_cast<long>(QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE);
         loader = reinterpret_cast<ILoader*>(edit.SendScintilla(
             QsciScintillaBase::SCI_CREATELOADER, std::min<size_t>(bytes, INT_MAX), options));
         if (!loader) {
@@ -149,7 +153,7 @@ void TScintillaEdit::Configure() {
     // Without a lexer nothing is styled: a document without style bytes holds
     // the text in half the memory.
     const long document =
-        SendScintilla(SCI_CREATEDOCUMENT, 0UL, long(SC_DOCUMENTOPTION_STYLES_NONE));
+        SendScintilla(SCI_CREATEDOCUMENT, 0UL, static_cast<long>(SC_DOCUMENTOPTION_STYLES_NONE));
     SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
     SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
     setUtf8(true);
@@ -208,11 +212,11 @@ void TScintillaEdit::KeepStatesOverDeletion(int position, int length) {
     if (last == first) {
         return;
     }
-    DeletedStates deleted{position, length, int(first), {}};
+    DeletedStates deleted{position, length, static_cast<int>(first), {}};
     bool any = false;
     for (long line = first; line <= last; ++line) {
         deleted.states.push_back(
-            int(SendScintilla(SCI_GETLINESTATE, static_cast<unsigned long>(line))));
+            static_cast<int>(SendScintilla(SCI_GETLINESTATE, static_cast<unsigned long>(line))));
         any = any || deleted.states.back() != 0;
     }
     if (!any) {
@@ -222,7 +226,7 @@ void TScintillaEdit::KeepStatesOverDeletion(int position, int length) {
         SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(last)) ==
             position + length) {
         SendScintilla(SCI_SETLINESTATE, static_cast<unsigned long>(first),
-                      long(deleted.states.back()));
+                      static_cast<long>(deleted.states.back()));
     }
     deletions.push_back(std::move(deleted));
 }
@@ -232,7 +236,7 @@ void TScintillaEdit::RestoreStatesOnUndo(int position, int length) {
         if (it->position == position && it->length == length) {
             for (size_t k = 0; k < it->states.size(); ++k) {
                 SendScintilla(SCI_SETLINESTATE, static_cast<unsigned long>(it->firstLine) + k,
-                              long(it->states[k]));
+                              static_cast<long>(it->states[k]));
             }
             deletions.erase(std::next(it).base());
             return;
@@ -243,11 +247,11 @@ void TScintillaEdit::RestoreStatesOnUndo(int position, int length) {
 QString TScintillaEdit::Normalized(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     std::string normalized;
-    if (!cp932::NormalizeInsertion(std::string_view(utf8.constData(), size_t(utf8.size())),
-                                   normalized)) {
+    if (!cp932::NormalizeInsertion(
+            std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), normalized)) {
         return text;
     }
-    return QString::fromUtf8(normalized.data(), qsizetype(normalized.size()));
+    return QString::fromUtf8(normalized.data(), static_cast<qsizetype>(normalized.size()));
 }
 
 void TScintillaEdit::keyPressEvent(QKeyEvent* event) {
@@ -258,7 +262,7 @@ void TScintillaEdit::keyPressEvent(QKeyEvent* event) {
     }
     QKeyEvent typed(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
                     event->nativeVirtualKey(), event->nativeModifiers(), text,
-                    event->isAutoRepeat(), ushort(event->count()));
+                    event->isAutoRepeat(), static_cast<ushort>(event->count()));
     QsciScintilla::keyPressEvent(&typed);
     event->setAccepted(typed.isAccepted());
 }
@@ -278,11 +282,11 @@ void TScintillaEdit::inputMethodEvent(QInputMethodEvent* event) {
 QByteArray TScintillaEdit::fromMimeData(const QMimeData* source, bool& rectangular) const {
     const QByteArray text = QsciScintilla::fromMimeData(source, rectangular);
     std::string normalized;
-    if (!cp932::NormalizeInsertion(std::string_view(text.constData(), size_t(text.size())),
-                                   normalized)) {
+    if (!cp932::NormalizeInsertion(
+            std::string_view(text.constData(), static_cast<size_t>(text.size())), normalized)) {
         return text;
     }
-    return QByteArray(normalized.data(), qsizetype(normalized.size()));
+    return QByteArray(normalized.data(), static_cast<qsizetype>(normalized.size()));
 }
 
 void TScintillaEdit::StrikeRange(int position, int length) {
@@ -296,7 +300,7 @@ void TScintillaEdit::SetLines(const TStringList& lines, KeptLines kept, KeptLine
     for (const AnsiString& line : lines) {
         bytes += line.size() + 1;
     }
-    const bool withKept = bool(decoder);
+    const bool withKept = static_cast<bool>(decoder);
     FillLines(bytes, std::move(decoder), [&](const LineSink& add) {
         auto nextKept = kept.begin();
         int index = 0;
@@ -338,7 +342,7 @@ void TScintillaEdit::FillLines(std::size_t sizeHint, KeptLineDecoder decoder,
     deletions.clear();
     ShowDocument(document, linesWithState);
     SendScintilla(SCI_GOTOPOS, 0UL);
-    StrikeRange(0, int(SendScintilla(SCI_GETLENGTH)));
+    StrikeRange(0, static_cast<int>(SendScintilla(SCI_GETLENGTH)));
     SetModified(wasModified);
     SetWordWrap(true);
 }
@@ -360,7 +364,7 @@ void TScintillaEdit::ShowDocument(void* document, const std::vector<int>& linesW
 
 std::string_view TScintillaEdit::DocumentText() const {
     const auto* data = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
-    return std::string_view(data, size_t(SendScintilla(SCI_GETLENGTH)));
+    return std::string_view(data, static_cast<size_t>(SendScintilla(SCI_GETLENGTH)));
 }
 
 // A line whose state survived the edits is unchanged when its text still is
@@ -370,8 +374,8 @@ AnsiString TScintillaEdit::LineBytes(int line, std::string_view text,
     asRead = nullptr;
     if (!originals.empty()) {
         const long state = SendScintilla(SCI_GETLINESTATE, static_cast<unsigned long>(line));
-        if (state > 0 && size_t(state) <= originals.size()) {
-            const Original& original = originals[size_t(state - 1)];
+        if (state > 0 && static_cast<size_t>(state) <= originals.size()) {
+            const Original& original = originals[static_cast<size_t>(state - 1)];
             AnsiString cp932 = original.asRead ? toSjis(original.bytes) : original.bytes;
             if (cp932::Decode(cp932) == text) {
                 if (original.asRead) {
@@ -390,10 +394,11 @@ void TScintillaEdit::ForEachLine(const LineSink& visit) const {
     for (int line = 0; start < text.size(); ++line) {
         const void* newline = std::memchr(text.data() + start, '\n', text.size() - start);
         const size_t end =
-            newline ? size_t(static_cast<const char*>(newline) - text.data()) : text.size();
+            newline ? static_cast<size_t>(static_cast<const char*>(newline) - text.data())
+                    : text.size();
         const AnsiString* asRead = nullptr;
         const AnsiString bytes = LineBytes(line, text.substr(start, end - start), asRead);
-        const std::string_view original = asRead ? std::string_view(*asRead) : std::string_view();
+        const std::string_view original = asRead ? std::string_view{*asRead} : std::string_view{};
         visit(bytes, asRead ? &original : nullptr);
         start = end + 1;
     }
@@ -404,7 +409,7 @@ std::unique_ptr<TStringList> TScintillaEdit::GetLines(KeptLines* kept) const {
         kept->clear();
     }
     auto lines = std::make_unique<TStringList>();
-    lines->Reserve(int(SendScintilla(SCI_GETLINECOUNT)));
+    lines->Reserve(static_cast<int>(SendScintilla(SCI_GETLINECOUNT)));
     ForEachLine([&](std::string_view text, const std::string_view* asRead) {
         if (asRead && kept) {
             kept->push_back({lines->Count(), AnsiString(*asRead)});
@@ -457,7 +462,8 @@ void TScintillaEdit::SelectAll() {
 }
 
 int TScintillaEdit::SelLength() const {
-    return int(SendScintilla(SCI_GETSELECTIONEND) - SendScintilla(SCI_GETSELECTIONSTART));
+    return static_cast<int>(SendScintilla(SCI_GETSELECTIONEND) -
+                            SendScintilla(SCI_GETSELECTIONSTART));
 }
 
 void TScintillaEdit::SetFont(const TFont& newFont) {
@@ -470,12 +476,12 @@ void TScintillaEdit::SetFont(const TFont& newFont) {
     SendScintilla(SCI_STYLESETFONT, style, font.Name.c_str());
     const QColor color = ColorToQColor(font.Color);
     SendScintilla(SCI_STYLESETFORE, style, color);
-    SendScintilla(SCI_STYLESETBOLD, style, long(font.Bold));
-    SendScintilla(SCI_STYLESETITALIC, style, long(font.Italic));
-    SendScintilla(SCI_STYLESETUNDERLINE, style, long(font.Underline));
+    SendScintilla(SCI_STYLESETBOLD, style, static_cast<long>(font.Bold));
+    SendScintilla(SCI_STYLESETITALIC, style, static_cast<long>(font.Italic));
+    SendScintilla(SCI_STYLESETUNDERLINE, style, static_cast<long>(font.Underline));
     SendScintilla(SCI_STYLECLEARALL);
     SendScintilla(SCI_INDICSETFORE, static_cast<unsigned long>(kStrikeIndicator), color);
-    StrikeRange(0, int(SendScintilla(SCI_GETLENGTH)));
+    StrikeRange(0, static_cast<int>(SendScintilla(SCI_GETLENGTH)));
 }
 
 void TScintillaEdit::dragEnterEvent(QDragEnterEvent* event) {

@@ -16,6 +16,7 @@ AnsiString& TStringList::Strings(int index) {
 }
 
 void TStringList::CheckIndex(int index) const {
-    if (index < 0 || index >= Count())
+    if (index < 0 || index >= Count()) {
         throw EStringListError("List index out of bounds (" + std::to_string(index) + ")");
+    }
 }

@@ -30,8 +30,8 @@ inline char32_t Next(std::string_view text, std::size_t& i) {
     if ((lead & 0xF0) == 0xE0 && i + 2 < text.size()) {
         const auto b1 = static_cast<unsigned char>(text[i + 1]);
         const auto b2 = static_cast<unsigned char>(text[i + 2]);
-        const char32_t c =
-            char32_t(lead & 0x0F) << 12 | char32_t(b1 & 0x3F) << 6 | char32_t(b2 & 0x3F);
+        const char32_t c = static_cast<char32_t>(lead & 0x0F) << 12 |
+                           static_cast<char32_t>(b1 & 0x3F) << 6 | static_cast<char32_t>(b2 & 0x3F);
         if (IsContinuationByte(b1) && IsContinuationByte(b2) && c >= 0x800 &&
             (c < 0xD800 || c > 0xDFFF)) {
             i += 3;

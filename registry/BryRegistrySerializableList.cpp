@@ -34,8 +34,9 @@ int BryRegistrySerializableList::ReadCount(BryRegistry* registry) {
 }
 
 BryRegistrySerializable* BryRegistrySerializableList::GetItem(int index) const {
-    if (index >= Count())
+    if (index >= Count()) {
         return nullptr;
+    }
     return static_cast<BryRegistrySerializable*>(Items(index));
 }
 
@@ -51,8 +52,9 @@ void BryRegistrySerializableList::SaveToRegistry(const AnsiString& name, BryRegi
             // the item's key stays as far as it was written
         }
     }
-    for (int i = count; i < oldCount && !PastStoredItems(registry, name, i, oldCount); ++i)
+    for (int i = count; i < oldCount && !PastStoredItems(registry, name, i, oldCount); ++i) {
         registry->DeleteKey(ItemKeyName(name, i));
+    }
 }
 
 void BryRegistrySerializableList::LoadFromRegistry(const AnsiString& name, BryRegistry* registry) {

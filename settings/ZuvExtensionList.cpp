@@ -11,8 +11,9 @@ ZuvExtensionInfo* ZuvExtensionList::GetInfo(int index) const {
 int ZuvExtensionList::IndexOfExtension(const AnsiString& text) const {
     const AnsiString extension = ZuvExtensionInfo::NormalizeExtension(text);
     for (int i = 0; i < Count(); ++i) {
-        if (GetInfo(i)->GetExtension() == extension)
+        if (GetInfo(i)->GetExtension() == extension) {
             return i;
+        }
     }
     return -1;
 }
@@ -26,13 +27,15 @@ void ZuvExtensionList::AddOrReplace(ZuvExtensionInfo* info) {
     if (old >= 0) {
         ZuvExtensionInfo* replaced = GetInfo(old);
         Delete(old);
-        if (replaced != info) // the setting itself may be passed again
+        if (replaced != info) { // the setting itself may be passed again
             delete replaced;
+        }
     }
     // std::string compares as unsigned bytes, a prefix first.
     int index = 0;
-    while (index < Count() && GetInfo(index)->GetExtension() <= info->GetExtension())
+    while (index < Count() && GetInfo(index)->GetExtension() <= info->GetExtension()) {
         ++index;
+    }
     Insert(index, static_cast<BryRegistrySerializable*>(info));
 }
 

@@ -25,8 +25,9 @@ ZuvExtensionInfo* ZuvExtensionManager::FindByExtension(const AnsiString& extensi
 void ZuvExtensionManager::LoadSettings() {
     list = std::make_unique<ZuvExtensionList>();
     BryRegistry registry;
-    if (!OpenSettingsKey(&registry))
+    if (!OpenSettingsKey(&registry)) {
         return;
+    }
     try {
         list->LoadFromRegistry(kListName, &registry);
     } catch (const Exception&) {
@@ -36,8 +37,9 @@ void ZuvExtensionManager::LoadSettings() {
 
 void ZuvExtensionManager::SaveSettings() {
     BryRegistry registry;
-    if (!OpenSettingsKey(&registry))
+    if (!OpenSettingsKey(&registry)) {
         return;
+    }
     try {
         list->SaveToRegistry(kListName, &registry);
     } catch (const Exception&) {

@@ -10,7 +10,7 @@
 #include <QWidget>
 
 QString ToQString(const AnsiString& text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 AnsiString ToAnsiString(const QString& text) {

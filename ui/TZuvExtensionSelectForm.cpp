@@ -17,11 +17,12 @@ namespace {
 QString OneLine(const QString& text) {
     QString shown;
     for (const QChar c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
             shown += QStringLiteral("\\x") +
                      QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0');
-        else
+        } else {
             shown += c;
+        }
     }
     return shown;
 }
@@ -36,8 +37,9 @@ QString FitNotice(const QLabel& label, const QString& notice) {
     const int width = label.contentsRect().width();
     QStringList shown{metrics.elidedText(OneLine(lines.mid(0, lines.size() - tail).join(u'\n')),
                                          Qt::ElideMiddle, width)};
-    for (const QString& line : lines.mid(lines.size() - tail))
+    for (const QString& line : lines.mid(lines.size() - tail)) {
         shown += metrics.elidedText(OneLine(line), Qt::ElideRight, width);
+    }
     return shown.join(u'\n');
 }
 

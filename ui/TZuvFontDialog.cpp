@@ -69,10 +69,11 @@ QListWidget* AddList(QWidget* parent, int width, int height) {
 // Selects the row without the user's handlers seeing it as a choice; -1 clears.
 void ShowRow(QListWidget* list, int row) {
     list->setCurrentRow(row);
-    if (row < 0)
+    if (row < 0) {
         list->clearSelection();
-    else
+    } else {
         list->scrollToItem(list->item(row), QAbstractItemView::PositionAtTop);
+    }
 }
 
 } // namespace
@@ -83,14 +84,16 @@ TZuvFontDialog::TZuvFontDialog(QWidget* parent) : QDialog(parent) {
 
     FamilyList = AddList(this, 180, 140);
     StyleList = AddList(this, 110, 140);
-    for (const char* style : kStyles)
+    for (const char* style : kStyles) {
         StyleList->addItem(QString::fromUtf8(style));
+    }
     SizeEdit = new QLineEdit(this);
     SizeEdit->setValidator(new QIntValidator(1, kMaxSize, SizeEdit));
     SizeEdit->setFixedWidth(60);
     SizeList = AddList(this, 60, 116);
-    for (const int size : QFontDatabase::standardSizes())
+    for (const int size : QFontDatabase::standardSizes()) {
         SizeList->addItem(QString::number(size));
+    }
 
     auto* familyLabel = new QLabel(QStringLiteral("フォント名(&F):"), this);
     familyLabel->setBuddy(FamilyList);
@@ -162,8 +165,9 @@ void TZuvFontDialog::SetFont(const TFont& newFont) {
 
 bool TZuvFontDialog::Execute() {
     FamilyList->setFocus();
-    if (exec() == QDialog::Accepted)
+    if (exec() == QDialog::Accepted) {
         return true;
+    }
     font = given;
     return false;
 }
@@ -174,8 +178,9 @@ void TZuvFontDialog::ShowFont() {
     showing = true;
     FamilyList->clear();
     for (const QString& family : QFontDatabase::families()) {
-        if (!QFontDatabase::isPrivateFamily(family))
+        if (!QFontDatabase::isPrivateFamily(family)) {
             FamilyList->addItem(family);
+        }
     }
     QList<QListWidgetItem*> found = FamilyList->findItems(givenFamily, Qt::MatchFixedString);
     if (found.isEmpty()) {
@@ -184,7 +189,7 @@ void TZuvFontDialog::ShowFont() {
     }
     ShowRow(FamilyList, FamilyList->row(found.first()));
 
-    ShowRow(StyleList, int(font.Bold) * 2 + int(font.Italic));
+    ShowRow(StyleList, static_cast<int>(font.Bold) * 2 + static_cast<int>(font.Italic));
 
     const int size = font.Size > 0 ? font.Size : QFontInfo(FontToQFont(font)).pointSize();
     SizeEdit->setText(QString::number(size));
@@ -195,12 +200,14 @@ void TZuvFontDialog::ShowFont() {
     UnderlineBox->setChecked(font.Underline);
 
     ColorBox->clear();
-    for (const auto& [color, name] : kColors)
+    for (const auto& [color, name] : kColors) {
         ColorBox->addItem(Swatch(color), QString::fromUtf8(name), QVariant::fromValue(color));
+    }
     const int index = ColorBox->findData(QVariant::fromValue(font.Color));
-    if (index < 0)
+    if (index < 0) {
         ColorBox->insertItem(0, Swatch(font.Color), QStringLiteral("今の色"),
                              QVariant::fromValue(font.Color));
+    }
     ColorBox->setCurrentIndex(std::max(index, 0));
     showing = false;
     ShowSample();
@@ -209,8 +216,9 @@ void TZuvFontDialog::ShowFont() {
 // Choosing the face the given name resolves to gives that name back.
 void TZuvFontDialog::FamilyChosen() {
     const QListWidgetItem* item = FamilyList->currentItem();
-    if (showing || item == nullptr)
+    if (showing || item == nullptr) {
         return;
+    }
     font.Name = item->text().compare(givenFamily, Qt::CaseInsensitive) == 0
                     ? given.Name
                     : ToAnsiString(item->text());
@@ -219,8 +227,9 @@ void TZuvFontDialog::FamilyChosen() {
 
 void TZuvFontDialog::StyleChosen() {
     const int row = StyleList->currentRow();
-    if (showing || row < 0)
+    if (showing || row < 0) {
         return;
+    }
     font.Bold = row >= 2;
     font.Italic = row % 2 == 1;
     ShowSample();
@@ -229,8 +238,9 @@ void TZuvFontDialog::StyleChosen() {
 // Only a whole number in range counts; while the field is empty or being
 // typed into, the size stays as it was.
 void TZuvFontDialog::SizeTyped() {
-    if (showing || !SizeEdit->hasAcceptableInput())
+    if (showing || !SizeEdit->hasAcceptableInput()) {
         return;
+    }
     font.Size = SizeEdit->text().toInt();
     showing = true;
     const QList<QListWidgetItem*> found = SizeList->findItems(SizeEdit->text(), Qt::MatchExactly);
@@ -241,14 +251,16 @@ void TZuvFontDialog::SizeTyped() {
 
 void TZuvFontDialog::SizeChosen() {
     const QListWidgetItem* item = SizeList->currentItem();
-    if (showing || item == nullptr)
+    if (showing || item == nullptr) {
         return;
+    }
     SizeEdit->setText(item->text()); // SizeTyped takes it
 }
 
 void TZuvFontDialog::EffectsChosen() {
-    if (showing)
+    if (showing) {
         return;
+    }
     font.StrikeOut = StrikeOutBox->isChecked();
     font.Underline = UnderlineBox->isChecked();
     font.Color = ColorBox->currentData().value<TColor>();

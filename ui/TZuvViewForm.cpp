@@ -174,8 +174,9 @@ void TZuvViewForm::MainMenu_Option_DefaultsClick() {
 // The font lasts for this run; only the default-settings command stores it.
 void TZuvViewForm::MainMenu_Show_FontClick() {
     ViewFontDialog->SetFont(ViewEdit->Font());
-    if (ViewFontDialog->Execute())
+    if (ViewFontDialog->Execute()) {
         ViewEdit->SetFont(ViewFontDialog->Font());
+    }
 }
 
 void TZuvViewForm::MainMenu_Edit_UndoClick() {
@@ -214,14 +215,16 @@ void TZuvViewForm::MainMenu_EditClick() {
 }
 
 void TZuvViewForm::dragEnterEvent(QDragEnterEvent* event) {
-    if (!DroppedFiles(event->mimeData()).IsEmpty())
+    if (!DroppedFiles(event->mimeData()).IsEmpty()) {
         event->acceptProposedAction();
+    }
 }
 
 void TZuvViewForm::dropEvent(QDropEvent* event) {
     const TStringList paths = DroppedFiles(event->mimeData());
-    if (paths.IsEmpty())
+    if (paths.IsEmpty()) {
         return;
+    }
     event->acceptProposedAction();
     Guarded([&] { DropFiles(paths); });
 }
@@ -279,5 +282,5 @@ void TZuvViewForm::ShowStatus(const AnsiString& fileName, const AnsiString& kanj
 }
 
 AnsiString TZuvViewForm::StatusText(int panel) const {
-    return statusPanels.at(std::size_t(panel))->text().toStdString();
+    return statusPanels.at(static_cast<std::size_t>(panel))->text().toStdString();
 }

@@ -21,7 +21,7 @@ public:
 private:
     // The editor that owns this part; kept though nothing reads it yet, like the
     // view's, so every part can reach the controller the same way.
-    ZuvEditor* editor;
+    [[maybe_unused]] ZuvEditor* editor;
     // The application owns the form too and may delete it first.
     QPointer<TZuvFileSelectorDialogsForm> form;
 };

@@ -50,8 +50,9 @@ void ZuvView::SetModified(bool modified) {
 }
 
 std::unique_ptr<TStringList> ZuvView::GetLines(LineOrigins* origins) const {
-    if (!origins)
+    if (!origins) {
         return form->GetLines();
+    }
     *origins = LineOrigins{keptCode, {}, {}};
     return form->GetLines(&origins->kept);
 }
@@ -63,8 +64,9 @@ void ZuvView::ForEachLine(const TScintillaEdit::LineSink& visit) const {
 void ZuvView::SetLines(const TStringList& lines, LineOrigins origins) {
     const KanjiCode code = origins.code;
     TScintillaEdit::KeptLineDecoder toSjis;
-    if (!origins.kept.empty())
+    if (!origins.kept.empty()) {
         toSjis = KeptLineDecoderFor(code);
+    }
     form->SetLines(lines, std::move(origins.kept), std::move(toSjis));
     keptCode = code;
 }
@@ -112,8 +114,9 @@ void ZuvView::LoadWindowSettings() {
             changeFont([color](TFont& font) { font.Color = color; });
             const AnsiString name =
                 AnsiString(utf8::CutAtCharacter(registry.ReadString("Name"), kFaceNameBytes));
-            if (!name.empty())
+            if (!name.empty()) {
                 changeFont([&name](TFont& font) { font.Name = name; });
+            }
             registry.CloseKey();
         }
     } catch (const Exception&) {

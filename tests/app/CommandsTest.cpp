@@ -340,8 +340,9 @@ void StoreTxtSetting(const std::string& codes) {
 void Drop(QWidget* target, const std::vector<std::string>& paths) {
     QMimeData mime;
     QList<QUrl> urls;
-    for (const std::string& path : paths)
+    for (const std::string& path : paths) {
         urls.append(QUrl::fromLocalFile(QString::fromStdString(path)));
+    }
     mime.setUrls(urls);
     // As in a real drag, the target sees the drag enter before the drop.
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -412,11 +413,13 @@ class CommandFlowTest : public CommandTest, public ::testing::WithParamInterface
 
 TEST_P(CommandFlowTest, FollowsItsFlow) {
     const FlowCase& c = GetParam();
-    if (c.before.setting)
+    if (c.before.setting) {
         StoreTxtSetting(c.before.setting);
+    }
     const auto editor = Start(c.before.named);
-    if (c.before.modified)
+    if (c.before.modified) {
         Form(*editor).ViewEdit->SendScintilla(QsciScintillaBase::SCI_ADDTEXT, 1, "x");
+    }
     const TStringList before = *editor->View()->GetLines();
     {
         zuvtest::DialogScript script;
@@ -522,8 +525,9 @@ TEST_F(CommandTest, EditMenuEnablesItsItemsWhenOpened) {
     TZuvViewForm& form = Form(*editor);
     for (const bool withText : {false, true}) {
         QGuiApplication::clipboard()->clear();
-        if (withText)
+        if (withText) {
             QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+        }
         for (const bool selected : {false, true}) {
             form.ViewEdit->setSelection(0, 0, 0, selected ? 3 : 0);
             form.MainMenu_Edit->popup(QPoint(0, 0));
@@ -567,8 +571,9 @@ TEST_F(CommandTest, MenuBarHasItsCaptionsAndHidesTheFindMenu) {
     const auto editor = Start(false);
     std::vector<std::string> shown;
     for (const QAction* menu : Form(*editor).MainMenu->actions()) {
-        if (menu->isVisible())
+        if (menu->isVisible()) {
             shown.push_back(menu->text().toStdString());
+        }
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"ﾌｧｲﾙ(&F)", "編集(&E)", "表示(&V)", "ｵﾌﾟｼｮﾝ(&O)",
                                                "ﾍﾙﾌﾟ(&H)"}));
@@ -616,10 +621,11 @@ TEST_F(CommandTest, FontDialogAppliesOnOkOnly) {
             fontDialog->SizeEdit->setText("16");
             fontDialog->StrikeOutBox->setChecked(true);
             fontDialog->ColorBox->setCurrentIndex(fontDialog->ColorBox->findText("赤"));
-            if (ok)
+            if (ok) {
                 fontDialog->accept();
-            else
+            } else {
                 fontDialog->reject();
+            }
         });
         form.MainMenu_Show_Font->trigger();
         EXPECT_EQ(script.Records(), std::vector<std::string>{"font"});

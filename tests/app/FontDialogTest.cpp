@@ -63,8 +63,9 @@ void StoreFont(const TFont& font) {
 // The font as the registry holds it; nothing when a value is missing.
 std::optional<TFont> StoredFont() {
     TRegistry registry;
-    if (!registry.OpenKey(kFontKey, false))
+    if (!registry.OpenKey(kFontKey, false)) {
         return std::nullopt;
+    }
     try {
         TFont font;
         font.Italic = registry.ReadBool("Italic");
@@ -148,9 +149,9 @@ std::string Showing(const TZuvFontDialog& dialog) {
 std::string Expected(const TFont& font) {
     static const char* const kStyles[] = {"標準", "斜体", "太字", "太字 斜体"};
     return QFontInfo(FontToQFont(font)).family().toStdString() + " | " +
-           kStyles[int(font.Bold) * 2 + int(font.Italic)] + " | " + std::to_string(font.Size) +
-           " | " + (font.StrikeOut ? "strike-out " : "") + (font.Underline ? "underline " : "") +
-           "| " + std::to_string(font.Color);
+           kStyles[static_cast<int>(font.Bold) * 2 + static_cast<int>(font.Italic)] + " | " +
+           std::to_string(font.Size) + " | " + (font.StrikeOut ? "strike-out " : "") +
+           (font.Underline ? "underline " : "") + "| " + std::to_string(font.Color);
 }
 
 // Every control of the dialog is there and shown.
@@ -163,8 +164,9 @@ std::vector<std::string> MissingControls(const TZuvFontDialog& dialog) {
         {"colour", dialog.ColorBox},         {"sample", dialog.SampleLabel},
         {"buttons", dialog.Buttons}};
     for (const auto& [name, control] : controls) {
-        if (!control->isVisible() || control->width() < 10 || control->height() < 10)
+        if (!control->isVisible() || control->width() < 10 || control->height() < 10) {
             missing.push_back(name);
+        }
     }
     return missing;
 }
@@ -214,8 +216,9 @@ class FontRoundTripTest : public FontDialogTest,
 
 TEST_P(FontRoundTripTest, LeavingWithoutChangesKeepsTheFontAndTheStoredValues) {
     const auto& [trip, ending] = GetParam();
-    if (trip.stored)
+    if (trip.stored) {
         StoreFont(*trip.stored);
+    }
     const TFont font = trip.stored.value_or(kDesignFont);
     const auto editor = Start();
     TZuvViewForm& form = Form(*editor);
@@ -239,7 +242,8 @@ TEST_P(FontRoundTripTest, LeavingWithoutChangesKeepsTheFontAndTheStoredValues) {
 
 std::string RoundTripName(const ::testing::TestParamInfo<std::tuple<RoundTrip, Ending>>& info) {
     static const char* const kEndings[] = {"Ok", "Cancel", "Escape", "Enter"};
-    return std::string(std::get<0>(info.param).name) + "_" + kEndings[int(std::get<1>(info.param))];
+    return std::string(std::get<0>(info.param).name) + "_" +
+           kEndings[static_cast<int>(std::get<1>(info.param))];
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, FontRoundTripTest,
@@ -272,8 +276,9 @@ TEST_F(FontDialogTest, EveryStyleCanBeChosenForEveryFaceAndIsStoredAndRestored) 
             dialog->FamilyList->findItems(RealFamily("IPAPGothic"), Qt::MatchExactly);
         ASSERT_EQ(faces.size(), 1);
         dialog->FamilyList->setCurrentItem(faces.first());
-        for (int row = 0; row < dialog->StyleList->count(); ++row)
+        for (int row = 0; row < dialog->StyleList->count(); ++row) {
             styles.push_back(dialog->StyleList->item(row)->text().toStdString());
+        }
         dialog->StyleList->setCurrentRow(3);
         dialog->SizeList->setCurrentItem(
             dialog->SizeList->findItems("14", Qt::MatchExactly).first());
@@ -380,8 +385,9 @@ TEST_F(FontDialogTest, ContextMenuOfTheEditControlIsTheEditMenu) {
     for (const bool clip : {false, true}) {
         for (const bool selected : {false, true}) {
             QGuiApplication::clipboard()->clear();
-            if (clip)
+            if (clip) {
                 QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+            }
             form.ViewEdit->setSelection(0, 0, 0, selected ? 5 : 0);
             QWidget* popup = nullptr;
             std::vector<std::string> items;
@@ -395,8 +401,9 @@ TEST_F(FontDialogTest, ContextMenuOfTheEditControlIsTheEditMenu) {
                         enabled.push_back(item->isEnabled());
                     }
                 }
-                if (popup)
+                if (popup) {
                     popup->close();
+                }
             });
             QWidget* viewport = form.ViewEdit->viewport();
             QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),

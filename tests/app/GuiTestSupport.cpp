@@ -10,8 +10,9 @@ namespace zuvtest {
 std::string DialogText(const QWidget* dialog) {
     std::string text;
     for (const QLabel* label : dialog->findChildren<QLabel*>()) {
-        if (!label->isVisibleTo(dialog) || label->text().isEmpty())
+        if (!label->isVisibleTo(dialog) || label->text().isEmpty()) {
             continue;
+        }
         text += (text.empty() ? "" : "|") + label->text().toStdString();
     }
     return text;
@@ -33,8 +34,9 @@ namespace {
 std::string Checked(const QWidget* dialog, std::initializer_list<const char*> captions) {
     for (const QRadioButton* button : dialog->findChildren<QRadioButton*>()) {
         for (const char* caption : captions) {
-            if (button->text() == QString::fromUtf8(caption) && button->isChecked())
+            if (button->text() == QString::fromUtf8(caption) && button->isChecked()) {
                 return caption;
+            }
         }
     }
     return "-";
@@ -42,16 +44,18 @@ std::string Checked(const QWidget* dialog, std::initializer_list<const char*> ca
 
 bool NewlinePanelShown(const QWidget* dialog) {
     for (const QRadioButton* button : dialog->findChildren<QRadioButton*>()) {
-        if (button->text() == QStringLiteral("CRLF"))
+        if (button->text() == QStringLiteral("CRLF")) {
             return button->isVisibleTo(dialog);
+        }
     }
     return false;
 }
 
 void CheckRadio(QWidget* dialog, const std::string& caption) {
     for (QRadioButton* button : dialog->findChildren<QRadioButton*>()) {
-        if (button->text().toStdString() == caption)
+        if (button->text().toStdString() == caption) {
             button->setChecked(true);
+        }
     }
 }
 
@@ -99,8 +103,9 @@ DialogScript& DialogScript::File(const std::string& path) {
 DialogScript& DialogScript::Codes(const std::string& kanji, const std::string& newline) {
     return Then([kanji, newline](QWidget* dialog, std::string& record) {
         record = Checked(dialog, {"SJIS", "JIS", "EUC"});
-        if (NewlinePanelShown(dialog))
+        if (NewlinePanelShown(dialog)) {
             record += " " + Checked(dialog, {"CRLF", "CR", "LF"});
+        }
         if (kanji.empty()) {
             ClickButton(dialog, "ううん");
             return;

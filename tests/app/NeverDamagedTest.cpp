@@ -22,8 +22,9 @@ using Reply = zuvtest::DialogScript::Reply;
 // Lines in hexadecimal, each followed by CR LF.
 std::string File(std::initializer_list<const char*> lines) {
     std::string bytes;
-    for (const char* line : lines)
+    for (const char* line : lines) {
         bytes += Hex(line) + "\r\n";
+    }
     return bytes;
 }
 

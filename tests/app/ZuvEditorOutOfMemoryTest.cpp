@@ -25,8 +25,9 @@ class NoMemoryFor : public SystemCallFaults {
 public:
     explicit NoMemoryFor(SystemCall call) : call(call) {}
     int Before(SystemCall made, const char*, std::size_t&) override {
-        if (made == call)
+        if (made == call) {
             throw std::bad_alloc();
+        }
         return 0;
     }
 
@@ -83,10 +84,12 @@ class LaterReadsFail : public SystemCallFaults {
 public:
     LaterReadsFail(int nth, bool noMemory) : nth(nth), noMemory(noMemory) {}
     int Before(SystemCall made, const char*, std::size_t&) override {
-        if (made != SystemCall::Read || ++reads < nth)
+        if (made != SystemCall::Read || ++reads < nth) {
             return 0;
-        if (noMemory)
+        }
+        if (noMemory) {
             throw std::bad_alloc();
+        }
         return EIO;
     }
 
@@ -110,8 +113,9 @@ class MidLoadFailureTest : public EditorOutOfMemoryTest,
 TEST_P(MidLoadFailureTest, KeepsTheDocument) {
     // 9 MB: reads of 1 MB each, and the control takes the text 4 MB at a time.
     std::string bytes;
-    while (bytes.size() < (std::size_t{9} << 20))
+    while (bytes.size() < (std::size_t{9} << 20)) {
         bytes += "\xa4\xa2\xa4\xa4 line of EUC text\r\n";
+    }
     const std::string other = dir.File("other.txt");
     zuvtest::WriteBytes(other, bytes);
     LaterReadsFail fault(9, GetParam().noMemory);

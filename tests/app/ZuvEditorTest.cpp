@@ -127,8 +127,9 @@ INSTANTIATE_TEST_SUITE_P(AllCodes, EditorCodeTest, ::testing::ValuesIn(kCodeCase
 
 TEST_F(EditorTest, LoadFileDetectsFromTheFirstDecidingLineAndConvertsAllLines) {
     std::string bytes;
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < 9; ++i) {
         bytes += "ascii line\n";
+    }
     bytes += std::string(zuvtest::kEucLine) + "\n" + zuvtest::kEucLine + "\n";
     const std::string path = dir.File("late.txt");
     zuvtest::WriteBytes(path, bytes);

@@ -30,10 +30,11 @@ void Store(const std::vector<StoredValue>& values) {
     for (const StoredValue& value : values) {
         TRegistry registry;
         ASSERT_TRUE(registry.OpenKey(value.key, true));
-        if (const int* number = std::get_if<int>(&value.data))
+        if (const int* number = std::get_if<int>(&value.data)) {
             registry.WriteInteger(value.name, *number);
-        else
+        } else {
             registry.WriteString(value.name, std::get<std::string>(value.data));
+        }
     }
 }
 
@@ -82,8 +83,9 @@ TFont Styled(TFont font, bool italic, bool bold, bool underline, bool strikeOut)
 TFont Sized(TFont font, int size, TColor color, const char* name = nullptr) {
     font.Size = size;
     font.Color = color;
-    if (name)
+    if (name) {
         font.Name = name;
+    }
     return font;
 }
 
@@ -95,8 +97,9 @@ const std::vector<StoredValue> kFlags{{kFontKey, "Italic", 1},
 
 std::vector<StoredValue> Join(std::initializer_list<std::vector<StoredValue>> parts) {
     std::vector<StoredValue> all;
-    for (const auto& part : parts)
+    for (const auto& part : parts) {
         all.insert(all.end(), part.begin(), part.end());
+    }
     return all;
 }
 
@@ -195,8 +198,9 @@ TEST(DisplayFileNameTest, ShowsInvalidUtf8BytesVisibly) {
         {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"}, // above U+10FFFF
         {"\xf0\x9f\x90\xb1", "\xf0\x9f\x90\xb1"},
     };
-    for (const auto& [name, shown] : cases)
+    for (const auto& [name, shown] : cases) {
         EXPECT_EQ(DisplayFileName(name), shown) << name;
+    }
 }
 
 TEST_F(ViewTest, LinesGoInAndOutWholeWithWordWrapOn) {

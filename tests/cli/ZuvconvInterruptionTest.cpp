@@ -25,17 +25,18 @@ using zuvtest::WriteBytes;
 
 namespace {
 
-constexpr std::size_t MiB = std::size_t{1} << 20;
+constexpr std::size_t kMiB = std::size_t{1} << 20;
 
 // Shift_JIS lines with kana, so converting to EUC changes every line.
 std::string SjisText(std::size_t size) {
     std::string text;
-    for (std::size_t line = 0; text.size() < size; ++line)
+    for (std::size_t line = 0; text.size() < size; ++line) {
         text += "line " + std::to_string(line) + " \x82\xA0\x82\xA2\x82\xA4 text text text\r\n";
+    }
     return text;
 }
 
-const std::string OldContent = "old content\r\n";
+const std::string kOldContent = "old content\r\n";
 
 // How the output file is found before the conversion.
 struct Target {
@@ -43,7 +44,7 @@ struct Target {
     bool hardLinked; // written in place
 };
 
-const Target Targets[] = {{"Replaced", false}, {"HardLinkedInPlace", true}};
+const Target kTargets[] = {{"Replaced", false}, {"HardLinkedInPlace", true}};
 
 void PrintTo(const Target& target, std::ostream* out) {
     *out << target.name;
@@ -56,15 +57,16 @@ public:
         : dir(parent), target(target) {
         WriteBytes(dir.File("in.txt"), input);
         Reset();
-        if (target.hardLinked)
+        if (target.hardLinked) {
             fs::create_hard_link(Out(), dir.File("link.txt"));
+        }
     }
 
     std::string Out() const { return dir.File("out.txt"); }
 
     // The old content again, in the same file, and no copy of it.
     void Reset() {
-        WriteBytes(Out(), OldContent);
+        WriteBytes(Out(), kOldContent);
         fs::remove(Backup());
     }
 
@@ -72,15 +74,17 @@ public:
 
     std::set<std::string> Entries() const {
         std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir.Path()))
+        for (const auto& entry : fs::directory_iterator(dir.Path())) {
             names.insert(entry.path().filename().string());
+        }
         return names;
     }
 
     std::set<std::string> Expected() const {
         std::set<std::string> names = {"in.txt", "out.txt", "err.txt"};
-        if (target.hardLinked)
+        if (target.hardLinked) {
             names.insert("link.txt");
+        }
         return names;
     }
 
@@ -95,17 +99,21 @@ pid_t Start(const TempDir& dir, std::vector<std::string> args,
     args.insert(args.begin(), bin);
     const pid_t pid = fork();
     if (pid == 0) {
-        if (chdir(dir.Path().c_str()) != 0)
+        if (chdir(dir.Path().c_str()) != 0) {
             _exit(120);
+        }
         const int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(err, STDERR_FILENO);
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ})
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) {
             std::signal(signal, SIG_DFL);
-        if (prepare)
+        }
+        if (prepare) {
             prepare();
+        }
         std::vector<char*> argv;
-        for (std::string& arg : args)
+        for (std::string& arg : args) {
             argv.push_back(arg.data());
+        }
         argv.push_back(nullptr);
         execv(bin.c_str(), argv.data());
         _exit(127);
@@ -135,16 +143,16 @@ class KillNine : public testing::TestWithParam<Target> {};
 
 // kill -9 at moments spread over a whole conversion, from before it starts to after it ended.
 TEST_P(KillNine, LeavesOldOrNewContentAndNothingBeside) {
-    constexpr int Trials = 30;
-    Workspace work(GetParam(), SjisText(8 * MiB), fs::temp_directory_path());
+    constexpr int kTrials = 30;
+    Workspace work(GetParam(), SjisText(8 * kMiB), fs::temp_directory_path());
     const auto [newContent, took] = Baseline(work);
     ASSERT_FALSE(newContent.empty());
     int oldSeen = 0, newSeen = 0, copySeen = 0, tempSeen = 0;
-    for (int trial = 0; trial < Trials; ++trial) {
+    for (int trial = 0; trial < kTrials; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         work.Reset();
         const pid_t pid = Start(work.dir, {"--to", "euc", "-o", "out.txt", "in.txt"});
-        std::this_thread::sleep_for(took * trial * 3 / (2 * Trials));
+        std::this_thread::sleep_for(took * trial * 3 / (2 * kTrials));
         kill(pid, SIGKILL);
         Wait(pid);
         const std::string out = ReadBytes(work.Out());
@@ -152,9 +160,9 @@ TEST_P(KillNine, LeavesOldOrNewContentAndNothingBeside) {
         if (entries.erase("out.txt.zuv-backup")) {
             // killed while writing in place: the whole old content is kept beside it
             EXPECT_TRUE(GetParam().hardLinked);
-            EXPECT_EQ(ReadBytes(work.Backup()), OldContent);
+            EXPECT_EQ(ReadBytes(work.Backup()), kOldContent);
             ++copySeen;
-        } else if (out == OldContent) {
+        } else if (out == kOldContent) {
             ++oldSeen;
         } else {
             EXPECT_EQ(out.size(), newContent.size());
@@ -164,13 +172,14 @@ TEST_P(KillNine, LeavesOldOrNewContentAndNothingBeside) {
         // killed between naming the new file and renaming it: the next save removes it
         if (std::erase_if(entries, [](const std::string& name) {
                 return name.starts_with(".out.txt.zuv-") && name.size() == 19;
-            }))
+            })) {
             ++tempSeen;
+        }
         EXPECT_EQ(entries, work.Expected());
     }
     std::printf("%d kills: old content %d, new content %d, old content kept in the copy %d, "
                 "a temporary file left for the next save %d\n",
-                Trials, oldSeen, newSeen, copySeen, tempSeen);
+                kTrials, oldSeen, newSeen, copySeen, tempSeen);
     EXPECT_GT(oldSeen, 0);
     EXPECT_GT(newSeen, 0);
     work.Reset();
@@ -178,7 +187,7 @@ TEST_P(KillNine, LeavesOldOrNewContentAndNothingBeside) {
     EXPECT_EQ(work.Entries(), work.Expected()) << "the next save removes what kills left";
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, KillNine, testing::ValuesIn(Targets), zuvtest::CaseName());
+INSTANTIATE_TEST_SUITE_P(Targets, KillNine, testing::ValuesIn(kTargets), zuvtest::CaseName());
 
 struct SignalCase {
     int signal;
@@ -195,7 +204,7 @@ class Signals : public testing::TestWithParam<SignalCase> {};
 // after the write it stopped was undone; one that comes once the new content is in place
 // ends it too.
 TEST_P(Signals, UndoTheWriteAndEndWithTheSignal) {
-    Workspace work(GetParam().target, SjisText(12 * MiB), fs::temp_directory_path());
+    Workspace work(GetParam().target, SjisText(12 * kMiB), fs::temp_directory_path());
     const auto [newContent, took] = Baseline(work);
     const pid_t pid = Start(work.dir, {"--to", "euc", "-o", "out.txt", "in.txt"});
     std::this_thread::sleep_for(took / 2);
@@ -208,16 +217,16 @@ TEST_P(Signals, UndoTheWriteAndEndWithTheSignal) {
         EXPECT_TRUE(WIFSIGNALED(status));
         EXPECT_EQ(WTERMSIG(status), GetParam().signal);
     }
-    EXPECT_TRUE(out == OldContent || out == newContent) << "neither old nor new content";
+    EXPECT_TRUE(out == kOldContent || out == newContent) << "neither old nor new content";
     EXPECT_TRUE(WIFSIGNALED(status) || out == newContent);
     EXPECT_EQ(work.Entries(), work.Expected());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Signals,
-    testing::Values(SignalCase{SIGINT, Targets[0]}, SignalCase{SIGTERM, Targets[0]},
-                    SignalCase{SIGHUP, Targets[0]}, SignalCase{SIGINT, Targets[1]},
-                    SignalCase{SIGTERM, Targets[1]}, SignalCase{SIGHUP, Targets[1]}),
+    testing::Values(SignalCase{SIGINT, kTargets[0]}, SignalCase{SIGTERM, kTargets[0]},
+                    SignalCase{SIGHUP, kTargets[0]}, SignalCase{SIGINT, kTargets[1]},
+                    SignalCase{SIGTERM, kTargets[1]}, SignalCase{SIGHUP, kTargets[1]}),
     [](const testing::TestParamInfo<SignalCase>& info) {
         return std::string(sigabbrev_np(info.param.signal)) + "_" + info.param.target.name;
     });
@@ -226,32 +235,33 @@ class FileSizeLimit : public testing::TestWithParam<Target> {};
 
 // A limit below the new size is a write error like any other, not a fatal signal.
 TEST_P(FileSizeLimit, IsReportedAsFileTooLarge) {
-    Workspace work(GetParam(), SjisText(4 * MiB), fs::temp_directory_path());
+    Workspace work(GetParam(), SjisText(4 * kMiB), fs::temp_directory_path());
     const int status = Wait(Start(work.dir, {"--to", "euc", "-o", "out.txt", "in.txt"}, [] {
-        const rlimit limit{2 * MiB, 2 * MiB};
+        const rlimit limit{2 * kMiB, 2 * kMiB};
         setrlimit(RLIMIT_FSIZE, &limit);
     }));
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(ReadBytes(work.dir.File("err.txt")), "zuvconv: out.txt: File too large\n");
-    EXPECT_EQ(ReadBytes(work.Out()), OldContent);
+    EXPECT_EQ(ReadBytes(work.Out()), kOldContent);
     EXPECT_EQ(work.Entries(), work.Expected());
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, FileSizeLimit, testing::ValuesIn(Targets), zuvtest::CaseName());
+INSTANTIATE_TEST_SUITE_P(Targets, FileSizeLimit, testing::ValuesIn(kTargets), zuvtest::CaseName());
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool AddressSanitizer = true;
+constexpr bool kAddressSanitizer = true;
 #else
-constexpr bool AddressSanitizer = false;
+constexpr bool kAddressSanitizer = false;
 #endif
 
 TEST(OutOfMemory, IsReportedAndWritesNothing) {
-    if (AddressSanitizer)
+    if (kAddressSanitizer) {
         GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+    }
     TempDir dir;
     const pid_t pid = Start(dir, {"-o", "out.txt", "/dev/zero"}, [] {
-        const rlimit limit{512 * MiB, 512 * MiB};
+        const rlimit limit{512 * kMiB, 512 * kMiB};
         setrlimit(RLIMIT_AS, &limit);
     });
     const int status = Wait(pid);
@@ -265,14 +275,16 @@ TEST(OutOfMemory, IsReportedAndWritesNothing) {
 class SmallDisk {
 public:
     SmallDisk() {
-        if (mount("tmpfs", mountPoint.Path().c_str(), "tmpfs", 0, "size=20m") == 0)
+        if (mount("tmpfs", mountPoint.Path().c_str(), "tmpfs", 0, "size=20m") == 0) {
             mounted = true;
-        else
+        } else {
             why = std::strerror(errno);
+        }
     }
     ~SmallDisk() {
-        if (mounted)
+        if (mounted) {
             umount2(mountPoint.Path().c_str(), MNT_DETACH);
+        }
     }
 
     TempDir mountPoint;
@@ -285,13 +297,14 @@ class FullDisk : public testing::TestWithParam<Target> {};
 // 30 MB of new text for a 20 MB disk: the save is refused and the old file stays whole.
 TEST_P(FullDisk, LeavesTheOldFileWhole) {
     SmallDisk disk;
-    if (!disk.mounted)
+    if (!disk.mounted) {
         GTEST_SKIP() << "cannot mount a small tmpfs here (" << disk.why
                      << "); needs root or CAP_SYS_ADMIN";
+    }
     TempDir inputs;
-    WriteBytes(inputs.File("big.txt"), SjisText(30 * MiB));
+    WriteBytes(inputs.File("big.txt"), SjisText(30 * kMiB));
     Workspace work(GetParam(), "", disk.mountPoint.Path());
-    WriteBytes(work.Out(), SjisText(MiB)); // the old megabyte of the report
+    WriteBytes(work.Out(), SjisText(kMiB)); // the old megabyte of the report
     const std::string old = ReadBytes(work.Out());
     const int status =
         Wait(Start(work.dir, {"--to", "euc", "-o", "out.txt", inputs.File("big.txt")}));
@@ -302,6 +315,6 @@ TEST_P(FullDisk, LeavesTheOldFileWhole) {
     EXPECT_EQ(work.Entries(), work.Expected());
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, FullDisk, testing::ValuesIn(Targets), zuvtest::CaseName());
+INSTANTIATE_TEST_SUITE_P(Targets, FullDisk, testing::ValuesIn(kTargets), zuvtest::CaseName());
 
 } // namespace

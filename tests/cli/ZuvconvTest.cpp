@@ -33,9 +33,9 @@ Outcome Zuvconv(const TempDir& dir, const std::string& args, const std::string& 
     return run;
 }
 
-const std::string SjisText = "a\x82\xA0\r\n\xB1\r\n";
-const std::string EucText = "a\xA4\xA2\n\x8E\xB1\n";
-const std::string JisText = "a\x1B$B$\"\x1B(J\r\x0E\x31\x0F\r";
+const std::string kSjisText = "a\x82\xA0\r\n\xB1\r\n";
+const std::string kEucText = "a\xA4\xA2\n\x8E\xB1\n";
+const std::string kJisText = "a\x1B$B$\"\x1B(J\r\x0E\x31\x0F\r";
 
 struct ConvertCase {
     const char* name;
@@ -61,26 +61,26 @@ TEST_P(Converting, WritesStandardOutputAndFiles) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, Converting,
-    testing::Values(ConvertCase{"sjis to euc", SjisText, "--to euc --newline lf", EucText},
-                    ConvertCase{"names in capitals", SjisText, "--to EUC --newline LF --from SJIS",
-                                EucText},
-                    ConvertCase{"defaults keep the line end", EucText, "", "a\x82\xA0\n\xB1\n"},
-                    ConvertCase{"euc to sjis with CR LF", EucText, "--newline crlf", SjisText},
-                    ConvertCase{"sjis to jis with CR", SjisText, "--to jis --newline cr", JisText},
-                    ConvertCase{"jis to sjis keeping CR", JisText, "--to sjis --newline keep",
-                                "a\x82\xA0\r\xB1\r"},
-                    // a stated code wins over the content
-                    ConvertCase{"stated code wins", EucText, "--from sjis --to sjis", EucText},
-                    // no line end: CR LF, and the last line gets one too
-                    ConvertCase{"no line end", "abc", "", "abc\r\n"},
-                    ConvertCase{"empty input", "", "--to jis", ""}),
+    testing::Values(
+        ConvertCase{"sjis to euc", kSjisText, "--to euc --newline lf", kEucText},
+        ConvertCase{"names in capitals", kSjisText, "--to EUC --newline LF --from SJIS", kEucText},
+        ConvertCase{"defaults keep the line end", kEucText, "", "a\x82\xA0\n\xB1\n"},
+        ConvertCase{"euc to sjis with CR LF", kEucText, "--newline crlf", kSjisText},
+        ConvertCase{"sjis to jis with CR", kSjisText, "--to jis --newline cr", kJisText},
+        ConvertCase{"jis to sjis keeping CR", kJisText, "--to sjis --newline keep",
+                    "a\x82\xA0\r\xB1\r"},
+        // a stated code wins over the content
+        ConvertCase{"stated code wins", kEucText, "--from sjis --to sjis", kEucText},
+        // no line end: CR LF, and the last line gets one too
+        ConvertCase{"no line end", "abc", "", "abc\r\n"},
+        ConvertCase{"empty input", "", "--to jis", ""}),
     zuvtest::CaseName());
 
 TEST(Guessing, PrintsCodeAndLastLineEnd) {
     TempDir dir;
     WriteBytes(dir.File("euc.txt"), "x\n\xA4\xA2\r");
     WriteBytes(dir.File("ascii.txt"), "plain");
-    WriteBytes(dir.File("jis.txt"), JisText);
+    WriteBytes(dir.File("jis.txt"), kJisText);
     const Outcome run = Zuvconv(dir, "--guess euc.txt ascii.txt jis.txt");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "euc.txt: EUC CR\nascii.txt: UNKNOWN UNKNOWN\njis.txt: JIS CR\n");
@@ -158,10 +158,10 @@ TEST(Help, PrintsUsageOnStandardOutput) {
 
 // EUC with a JIS X 0212 character before ASCII, a NEC-selected row and an invalid byte;
 // JIS with other tools' escape sequences.
-const std::string EucKept = "abc\na\x8F\xB0\xA1"
-                            "3\n\xF9\xA1\n\x80"
-                            "A\n\xA4\xA2\n";
-const std::string JisKept = "\x1B$B$\"\x1B(B\r\n\x1B$@$$\x1B(J\r\nabc\r\n";
+const std::string kEucKept = "abc\na\x8F\xB0\xA1"
+                             "3\n\xF9\xA1\n\x80"
+                             "A\n\xA4\xA2\n";
+const std::string kJisKept = "\x1B$B$\"\x1B(B\r\n\x1B$@$$\x1B(J\r\nabc\r\n";
 
 struct SameCodeCase {
     const char* name;
@@ -182,9 +182,9 @@ TEST_P(SameCode, GivesTheBytesBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, SameCode,
-                         testing::Values(SameCodeCase{"euc", EucKept, "--from euc --to euc"},
-                                         SameCodeCase{"jis", JisKept, "--from jis --to jis"},
-                                         SameCodeCase{"detected jis", JisKept, "--to jis"},
+                         testing::Values(SameCodeCase{"euc", kEucKept, "--from euc --to euc"},
+                                         SameCodeCase{"jis", kJisKept, "--from jis --to jis"},
+                                         SameCodeCase{"detected jis", kJisKept, "--to jis"},
                                          SameCodeCase{"sjis", "\xED\x40\x80\xF0\x40\n",
                                                       "--from sjis"}),
                          zuvtest::CaseName());
@@ -226,14 +226,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "\x1B$B\"\x2E\x1B(J\n",
                  "zuvconv: in.txt:1: 1 character has no JIS form, written as 〓\n"},
         // JIS X 0212 has no Shift_JIS form; the ASCII after it stays
-        GetaCase{"euc to sjis", EucKept, "--from euc --to sjis --newline lf",
+        GetaCase{"euc to sjis", kEucKept, "--from euc --to sjis --newline lf",
                  "abc\na\x81\xAC"
                  "3\n\xED\x40\n\x81\xAC"
                  "A\n\x82\xA0\n",
                  "zuvconv: in.txt:2: 1 character has no SJIS form, written as 〓\n"
                  "zuvconv: in.txt:4: 1 character has no SJIS form, written as 〓\n"},
         // into JIS the NEC-selected row read from EUC is a 〓 too
-        GetaCase{"euc to jis", EucKept, "--from euc --to jis --newline lf",
+        GetaCase{"euc to jis", kEucKept, "--from euc --to jis --newline lf",
                  "abc\na\x1B$B\"\x2E\x1B(B3\n\x1B$B\"\x2E\x1B(J\n"
                  "\x1B$B\"\x2E\x1B(BA\n\x1B$B$\"\x1B(J\n",
                  "zuvconv: in.txt:2: 1 character has no JIS form, written as 〓\n"
@@ -267,11 +267,11 @@ TEST(Strict, WritesNothingAndFails) {
 
 TEST(Strict, WritesWhenEveryCharacterHasAForm) {
     TempDir dir;
-    WriteBytes(dir.File("in.txt"), EucKept);
+    WriteBytes(dir.File("in.txt"), kEucKept);
     const Outcome same = Zuvconv(dir, "--strict --from euc --to euc -o out.txt in.txt");
     EXPECT_EQ(same.status, 0);
     EXPECT_EQ(same.err, "");
-    EXPECT_EQ(ReadBytes(dir.File("out.txt")), EucKept);
+    EXPECT_EQ(ReadBytes(dir.File("out.txt")), kEucKept);
     WriteBytes(dir.File("sjis.txt"), "a\x82\xA0\n");
     const Outcome other = Zuvconv(dir, "--strict --to jis --newline lf sjis.txt");
     EXPECT_EQ(other.status, 0);

@@ -19,11 +19,9 @@
 
 namespace {
 
-constexpr KanjiCode S = KanjiCode::SJIS;
-constexpr KanjiCode J = KanjiCode::JIS;
-constexpr KanjiCode E = KanjiCode::EUC;
+using enum KanjiCode;
 
-constexpr int Documents = 2000;
+constexpr int kDocuments = 2000;
 
 std::string Name(KanjiCode code) {
     return BryKanjiFilter::CodeToName(code);
@@ -73,8 +71,9 @@ public:
         for (int line = 0; line < lines; ++line) {
             bool wellFormed = true;
             const int characters = Pick(0, 10);
-            for (int i = 0; i < characters; ++i)
+            for (int i = 0; i < characters; ++i) {
                 wellFormed = Character(doc.bytes) && wellFormed;
+            }
             EndLine(doc.bytes);
             doc.bytes += lineEnd;
             doc.wellFormed.push_back(wellFormed);
@@ -85,8 +84,9 @@ public:
     // Any bytes at all, line ends included.
     std::string RandomBytes() {
         std::string bytes(static_cast<std::size_t>(Pick(0, 120)), '\0');
-        for (char& byte : bytes)
+        for (char& byte : bytes) {
             byte = static_cast<char>(Pick(0, 255));
+        }
         return bytes;
     }
 
@@ -119,7 +119,7 @@ private:
             do {
                 c = Pick(0, 255);
             } while (c == '\r' || c == '\n' ||
-                     (code == J && (c == 0x1B || c == 0x0E || c == 0x0F)));
+                     (code == JIS && (c == 0x1B || c == 0x0E || c == 0x0F)));
             out += static_cast<char>(c);
             return false;
         }
@@ -129,12 +129,12 @@ private:
     void Kanji(std::string& out, int row, int cell) {
         const int j1 = row + 0x20;
         const int j2 = cell + 0x20;
-        if (code == S) {
+        if (code == SJIS) {
             const int s1 = ((j1 + 1) >> 1) + (j1 <= 0x5E ? 0x70 : 0xB0);
             const int s2 = j2 + ((j1 & 1) ? (j2 < 0x60 ? 0x1F : 0x20) : 0x7E);
             out += static_cast<char>(s1);
             out += static_cast<char>(s2);
-        } else if (code == E) {
+        } else if (code == EUC) {
             out += static_cast<char>(j1 | 0x80);
             out += static_cast<char>(j2 | 0x80);
         } else {
@@ -145,9 +145,9 @@ private:
     }
 
     void Katakana(std::string& out, int byte) {
-        if (code == S) {
+        if (code == SJIS) {
             out += static_cast<char>(byte);
-        } else if (code == E) {
+        } else if (code == EUC) {
             out += '\x8E';
             out += static_cast<char>(byte);
         } else {
@@ -158,23 +158,28 @@ private:
 
     // JIS: the shifts of other tools too (ESC $ @, ESC ( J inside a line).
     void Shift(std::string& out, int mode) {
-        if (code != J || mode == jisMode)
+        if (code != JIS || mode == jisMode) {
             return;
-        if (jisMode == 1)
+        }
+        if (jisMode == 1) {
             out += '\x0F';
-        if (mode == 2)
+        }
+        if (mode == 2) {
             out += Pick(0, 3) == 0 ? "\x1B$@" : "\x1B$B";
-        else if (jisMode == 2)
+        } else if (jisMode == 2) {
             out += Pick(0, 3) == 0 ? "\x1B(J" : "\x1B(B";
-        if (mode == 1)
+        }
+        if (mode == 1) {
             out += '\x0E';
+        }
         jisMode = mode;
     }
 
     // JIS lines end in ASCII mode, ESC ( B or ESC ( J; now and then kanji mode runs on.
     void EndLine(std::string& out) {
-        if (code == J && !(jisMode == 2 && Pick(0, 5) == 0))
+        if (code == JIS && !(jisMode == 2 && Pick(0, 5) == 0)) {
             Shift(out, 0);
+        }
     }
 
     KanjiCode code;
@@ -185,8 +190,9 @@ private:
 std::vector<std::string> SplitLines(const std::string& bytes) {
     std::vector<std::string> lines;
     std::size_t start = 0;
-    for (std::size_t end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1)
+    for (std::size_t end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1) {
         lines.push_back(bytes.substr(start, end - start));
+    }
     EXPECT_EQ(start, bytes.size()) << "every line is ended";
     return lines;
 }
@@ -207,7 +213,7 @@ void CheckJisLine(const std::string& line, bool converted, const std::string& co
             const bool fits = mode == 2   ? c >= 0x21 && c <= 0x7E
                               : mode == 1 ? c >= 0x21 && c <= 0x5F
                                           : c < 0x80;
-            ASSERT_TRUE(fits) << context << ": byte " << int(c) << " in mode " << mode;
+            ASSERT_TRUE(fits) << context << ": byte " << static_cast<int>(c) << " in mode " << mode;
         }
     }
     ASSERT_EQ(mode, 0) << context << ": the line ends outside ASCII mode";
@@ -243,12 +249,14 @@ protected:
         ASSERT_EQ(static_cast<int>(written.size()), doc.lines->Count()) << context;
 
         std::set<int> kept;
-        for (const KeptLine& line : doc.origins.kept)
+        for (const KeptLine& line : doc.origins.kept) {
             kept.insert(line.index);
-        if (to == J) {
-            for (std::size_t i = 0; i < written.size(); ++i)
-                CheckJisLine(written[i], kept.count(int(i)) == 0,
+        }
+        if (to == JIS) {
+            for (std::size_t i = 0; i < written.size(); ++i) {
+                CheckJisLine(written[i], kept.count(static_cast<int>(i)) == 0,
                              context + " line " + std::to_string(i));
+            }
         }
 
         // Read back, in the code written.
@@ -268,7 +276,7 @@ protected:
         for (int i = 0; i < doc.lines->Count(); ++i) {
             const std::string where = context + " line " + std::to_string(i);
             const bool sameText = back.lines->Strings(i) == doc.lines->Strings(i);
-            if (!wellFormed.empty() && wellFormed[std::size_t(i)]) {
+            if (!wellFormed.empty() && wellFormed[static_cast<std::size_t>(i)]) {
                 EXPECT_TRUE(sameText) << where;
             }
             // Nothing reads back as other text: a line written without 〓 is the text read.
@@ -278,8 +286,9 @@ protected:
             // In its own code a line is written as read; only a JIS line whose kanji mode
             // runs across a line end comes back in this program's form, with the same text
             // unless it holds what that form cannot (and says so).
-            if (from == to && written[std::size_t(i)] != read[std::size_t(i)]) {
-                EXPECT_EQ(from, J) << where;
+            if (from == to &&
+                written[static_cast<std::size_t>(i)] != read[static_cast<std::size_t>(i)]) {
+                EXPECT_EQ(from, JIS) << where;
                 EXPECT_TRUE(sameText || withGeta.count(i) != 0) << where;
                 EXPECT_EQ(kept.count(i), 0U) << where;
             }
@@ -317,30 +326,31 @@ protected:
 TEST_P(Differential, GeneratedDocuments) {
     const auto [from, to] = GetParam();
     Generator generator(from, 8 + 3 * static_cast<unsigned>(from) + static_cast<unsigned>(to));
-    for (int n = 0; n < Documents; ++n) {
+    for (int n = 0; n < kDocuments; ++n) {
         const Generator::Document doc = generator.Make();
         Check(doc.bytes, doc.wellFormed, "document " + std::to_string(n));
-        if (HasFatalFailure() || HasFailure())
+        if (HasFatalFailure() || HasFailure()) {
             return;
+        }
     }
 }
 
 TEST_P(Differential, RandomBytes) {
     const auto [from, to] = GetParam();
     Generator generator(from, 80 + 3 * static_cast<unsigned>(from) + static_cast<unsigned>(to));
-    for (int n = 0; n < Documents; ++n) {
+    for (int n = 0; n < kDocuments; ++n) {
         Check(generator.RandomBytes(), {}, "random " + std::to_string(n));
-        if (HasFatalFailure() || HasFailure())
+        if (HasFatalFailure() || HasFailure()) {
             return;
+        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryDirection, Differential,
-                         testing::Values(Direction{S, S}, Direction{S, E}, Direction{S, J},
-                                         Direction{E, S}, Direction{E, E}, Direction{E, J},
-                                         Direction{J, S}, Direction{J, E}, Direction{J, J}),
-                         [](const auto& info) {
-                             return Name(info.param.from) + "To" + Name(info.param.to);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    EveryDirection, Differential,
+    testing::Values(Direction{SJIS, SJIS}, Direction{SJIS, EUC}, Direction{SJIS, JIS},
+                    Direction{EUC, SJIS}, Direction{EUC, EUC}, Direction{EUC, JIS},
+                    Direction{JIS, SJIS}, Direction{JIS, EUC}, Direction{JIS, JIS}),
+    [](const auto& info) { return Name(info.param.from) + "To" + Name(info.param.to); });
 
 } // namespace

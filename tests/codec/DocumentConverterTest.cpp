@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr std::size_t MiB = std::size_t{1} << 20;
+constexpr std::size_t kMiB = std::size_t{1} << 20;
 
 std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -42,8 +42,9 @@ public:
             feeder = std::thread([bytes, out = fds[1]] {
                 for (std::size_t done = 0; done < bytes.size();) {
                     const ssize_t n = write(out, bytes.data() + done, bytes.size() - done);
-                    if (n <= 0)
+                    if (n <= 0) {
                         break;
+                    }
                     done += static_cast<std::size_t>(n);
                 }
                 close(out);
@@ -56,8 +57,9 @@ public:
     }
     ~Source() {
         close(fd); // a feeder still writing gets EPIPE and ends
-        if (feeder.joinable())
+        if (feeder.joinable()) {
             feeder.join();
+        }
     }
     Source(const Source&) = delete;
     Source& operator=(const Source&) = delete;
@@ -135,7 +137,7 @@ TEST_P(StreamReading, ConvertsAsTheWholeDocumentPipeline) {
     }
 }
 
-const ReadingCase ReadingCases[] = {
+const ReadingCase kReadingCases[] = {
     {"empty", "", KanjiCode::UNKNOWN, NewlineType::UNKNOWN},
     {"ascii without a line end", "abc", KanjiCode::UNKNOWN, NewlineType::UNKNOWN},
     {"sjis on the second line", "a\n\x82\xa0\n", KanjiCode::SJIS, NewlineType::LF},
@@ -148,15 +150,15 @@ const ReadingCase ReadingCases[] = {
     {"the last of mixed line ends", "a\nb\r\nc", KanjiCode::UNKNOWN, NewlineType::CR_LF},
     {"a cr after the last lf", "a\r\nb\rc", KanjiCode::UNKNOWN, NewlineType::CR},
     {"a cr as the last byte", "a\n\r", KanjiCode::UNKNOWN, NewlineType::CR},
-    {"cr lf across the last block read", "x\r\n" + std::string(MiB - 1, 'a'), KanjiCode::UNKNOWN,
+    {"cr lf across the last block read", "x\r\n" + std::string(kMiB - 1, 'a'), KanjiCode::UNKNOWN,
      NewlineType::CR_LF},
-    {"the deciding line after two blocks", std::string(2 * MiB, 'a') + "\n\xa4\xa2\n",
+    {"the deciding line after two blocks", std::string(2 * kMiB, 'a') + "\n\xa4\xa2\n",
      KanjiCode::EUC, NewlineType::LF},
     {"jis x 0212 kept in euc", "\xa4\xa2\n\x8f\xb0\xa1z\n", KanjiCode::EUC, NewlineType::LF},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, StreamReading,
-                         testing::Combine(testing::ValuesIn(ReadingCases), testing::Bool()),
+                         testing::Combine(testing::ValuesIn(kReadingCases), testing::Bool()),
                          [](const auto& info) {
                              return zuvtest::CaseName::Identifier(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) ? "FromAPipe" : "FromAFile");
@@ -186,7 +188,7 @@ TEST(Streaming, AFailedReadPutsNothingInPlace) {
     zuvtest::TempDir dir;
     const std::string target = dir.File("out.txt");
     std::ofstream(target) << "old";
-    Source source(std::string(3 * MiB, 'a') + "\n", false);
+    Source source(std::string(3 * kMiB, 'a') + "\n", false);
     DocumentConverter converter(source.Fd());
     BryNewlineFilter output;
     output.OpenForWrite(target);

@@ -43,35 +43,34 @@ TEST_P(Loading, DetectsConvertsAndRecords) {
     EXPECT_EQ(doc.newlineType, c.type);
 }
 
-constexpr KanjiCode U = KanjiCode::UNKNOWN;
-constexpr KanjiCode S = KanjiCode::SJIS;
-constexpr KanjiCode J = KanjiCode::JIS;
-constexpr KanjiCode E = KanjiCode::EUC;
+using enum KanjiCode;
 
 INSTANTIATE_TEST_SUITE_P(
     Files, Loading,
     testing::Values(
-        LoadCase{"empty file", "", U, {}, U, S, NewlineType::CR_LF},
-        LoadCase{"ascii", "abc\n", U, {"abc"}, U, S, NewlineType::LF},
+        LoadCase{"empty file", "", UNKNOWN, {}, UNKNOWN, SJIS, NewlineType::CR_LF},
+        LoadCase{"ascii", "abc\n", UNKNOWN, {"abc"}, UNKNOWN, SJIS, NewlineType::LF},
         // the first deciding line gives the code of the whole file
         LoadCase{"first deciding line",
                  "x\n" + Hex("A4 A2 0A 82 A0 0A"),
-                 U,
+                 UNKNOWN,
                  {"x", Hex("82 A0"), Hex("81 AC 81 AC")},
-                 E,
-                 E,
+                 EUC,
+                 EUC,
                  NewlineType::LF},
         LoadCase{"jis",
                  Hex("1B 24 42 24 22 0D 24 24 1B 28 42 0D"),
-                 U,
+                 UNKNOWN,
                  {Hex("82 A0"), Hex("82 A2")},
-                 J,
-                 J,
+                 JIS,
+                 JIS,
                  NewlineType::CR},
-        LoadCase{"sjis", Hex("82 A0 0D 0A"), U, {Hex("82 A0")}, S, S, NewlineType::CR_LF},
+        LoadCase{
+            "sjis", Hex("82 A0 0D 0A"), UNKNOWN, {Hex("82 A0")}, SJIS, SJIS, NewlineType::CR_LF},
         // a stated code is used whatever the content says
-        LoadCase{"stated sjis", Hex("A4 A2 0A"), S, {Hex("A4 A2")}, S, S, NewlineType::LF},
-        LoadCase{"stated euc", Hex("82 A0 0A"), E, {Hex("81 AC 81 AC")}, E, E, NewlineType::LF}),
+        LoadCase{"stated sjis", Hex("A4 A2 0A"), SJIS, {Hex("A4 A2")}, SJIS, SJIS, NewlineType::LF},
+        LoadCase{
+            "stated euc", Hex("82 A0 0A"), EUC, {Hex("81 AC 81 AC")}, EUC, EUC, NewlineType::LF}),
     zuvtest::CaseName());
 
 struct SaveCase {
@@ -98,11 +97,11 @@ TEST_P(Saving, ConvertsAndWrites) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, Saving,
-    testing::Values(SaveCase{"SjisCrLf", S, NewlineType::CR_LF, Hex("82 A0 0D 0A 61 0D 0A")},
-                    SaveCase{"EucLf", E, NewlineType::LF, Hex("A4 A2 0A 61 0A")},
-                    SaveCase{"JisCr", J, NewlineType::CR, Hex("1B 24 42 24 22 1B 28 4A 0D 61 0D")},
-                    SaveCase{"UnknownAsSjis", U, NewlineType::UNKNOWN,
-                             Hex("82 A0 0D 0A 61 0D 0A")}),
+    testing::Values(
+        SaveCase{"SjisCrLf", SJIS, NewlineType::CR_LF, Hex("82 A0 0D 0A 61 0D 0A")},
+        SaveCase{"EucLf", EUC, NewlineType::LF, Hex("A4 A2 0A 61 0A")},
+        SaveCase{"JisCr", JIS, NewlineType::CR, Hex("1B 24 42 24 22 1B 28 4A 0D 61 0D")},
+        SaveCase{"UnknownAsSjis", UNKNOWN, NewlineType::UNKNOWN, Hex("82 A0 0D 0A 61 0D 0A")}),
     zuvtest::CaseName());
 
 TEST(Pipeline, StandardStreamsWorkOnDescriptors) {
@@ -112,8 +111,8 @@ TEST(Pipeline, StandardStreamsWorkOnDescriptors) {
     const int out = ::open(dir.File("out.txt").c_str(), O_WRONLY | O_CREAT, 0644);
     BryNewlineFilter newlineFilter;
     BryKanjiFilter kanjiFilter;
-    const LoadedDocument doc = ReadDocumentFrom(newlineFilter, kanjiFilter, in, U);
-    WriteDocumentTo(newlineFilter, kanjiFilter, out, *doc.lines, J, doc.newlineType);
+    const LoadedDocument doc = ReadDocumentFrom(newlineFilter, kanjiFilter, in, UNKNOWN);
+    WriteDocumentTo(newlineFilter, kanjiFilter, out, *doc.lines, JIS, doc.newlineType);
     EXPECT_EQ(fcntl(in, F_GETFD), 0) << "the caller's descriptors stay open";
     ::close(in);
     ::close(out);

@@ -24,15 +24,14 @@ std::optional<std::string> Iconv(const char* to, const char* from, const std::st
     const bool ok = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1) &&
                     iconv(cd, nullptr, nullptr, &outPtr, &outLeft) != static_cast<std::size_t>(-1);
     iconv_close(cd);
-    if (!ok || inLeft != 0)
+    if (!ok || inLeft != 0) {
         return std::nullopt;
+    }
     output.resize(output.size() - outLeft);
     return output;
 }
 
-constexpr KanjiCode S = KanjiCode::SJIS;
-constexpr KanjiCode J = KanjiCode::JIS;
-constexpr KanjiCode E = KanjiCode::EUC;
+using enum KanjiCode;
 
 TEST(IconvReference, EveryJisX0208CharacterInAllThreeCodes) {
     int characters = 0;
@@ -40,16 +39,17 @@ TEST(IconvReference, EveryJisX0208CharacterInAllThreeCodes) {
         for (int cell = 1; cell <= 94; ++cell) {
             const std::string euc{static_cast<char>(row + 0xA0), static_cast<char>(cell + 0xA0)};
             const auto sjis = Iconv("SHIFT_JIS", "EUC-JP", euc);
-            if (!sjis)
+            if (!sjis) {
                 continue; // not assigned in JIS X 0208
+            }
             ++characters;
-            ASSERT_EQ(Convert(E, S, euc), *sjis) << row << "-" << cell;
-            ASSERT_EQ(Convert(S, E, *sjis), euc) << row << "-" << cell;
-            const std::string jis = Convert(S, J, *sjis);
+            ASSERT_EQ(Convert(EUC, SJIS, euc), *sjis) << row << "-" << cell;
+            ASSERT_EQ(Convert(SJIS, EUC, *sjis), euc) << row << "-" << cell;
+            const std::string jis = Convert(SJIS, JIS, *sjis);
             ASSERT_EQ(Iconv("EUC-JP", "ISO-2022-JP", jis), euc) << row << "-" << cell;
             ASSERT_EQ(Iconv("ISO-2022-JP", "EUC-JP", euc)->substr(0, 5), jis.substr(0, 5));
-            ASSERT_EQ(Convert(J, S, jis), *sjis);
-            ASSERT_EQ(Convert(J, E, jis), euc);
+            ASSERT_EQ(Convert(JIS, SJIS, jis), *sjis);
+            ASSERT_EQ(Convert(JIS, EUC, jis), euc);
         }
     }
     EXPECT_EQ(characters, 6879);
@@ -61,13 +61,13 @@ TEST(IconvReference, EveryHalfWidthKatakana) {
         const auto euc = Iconv("EUC-JP", "SHIFT_JIS", sjis);
         ASSERT_TRUE(euc) << byte;
         EXPECT_EQ(Iconv("EUC-JP", "CP932", sjis), euc);
-        EXPECT_EQ(Convert(S, E, sjis), *euc) << byte;
-        EXPECT_EQ(Convert(E, S, *euc), sjis) << byte;
-        const std::string jis = Convert(S, J, sjis);
+        EXPECT_EQ(Convert(SJIS, EUC, sjis), *euc) << byte;
+        EXPECT_EQ(Convert(EUC, SJIS, *euc), sjis) << byte;
+        const std::string jis = Convert(SJIS, JIS, sjis);
         const std::string shifted{'\x0E', static_cast<char>(byte - 0x80), '\x0F'};
         EXPECT_EQ(jis, shifted);
-        EXPECT_EQ(Convert(J, S, jis), sjis);
-        EXPECT_EQ(Convert(J, E, jis), *euc);
+        EXPECT_EQ(Convert(JIS, SJIS, jis), sjis);
+        EXPECT_EQ(Convert(JIS, EUC, jis), *euc);
     }
 }
 

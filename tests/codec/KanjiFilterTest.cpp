@@ -25,8 +25,9 @@ TEST(KanjiCodeNames, CodeToNameAndBack) {
     EXPECT_EQ(BryKanjiFilter::NameToCode("sjis"), KanjiCode::SJIS);
     EXPECT_EQ(BryKanjiFilter::NameToCode("Jis"), KanjiCode::JIS);
     EXPECT_EQ(BryKanjiFilter::NameToCode("EUC"), KanjiCode::EUC);
-    for (const char* other : {"S JIS", " SJIS", "UNKNOWN", "", "EUC-JP"})
+    for (const char* other : {"S JIS", " SJIS", "UNKNOWN", "", "EUC-JP"}) {
         EXPECT_EQ(BryKanjiFilter::NameToCode(other), KanjiCode::UNKNOWN) << other;
+    }
 }
 
 // The dialogs offer exactly what the table holds: every code once.
@@ -103,86 +104,87 @@ TEST_P(Conversion, ProducesExpectedBytes) {
     EXPECT_EQ(Convert(c.from, c.to, Hex(c.input)), Hex(c.output));
 }
 
-constexpr KanjiCode S = KanjiCode::SJIS;
-constexpr KanjiCode J = KanjiCode::JIS;
-constexpr KanjiCode E = KanjiCode::EUC;
+using enum KanjiCode;
 
 INSTANTIATE_TEST_SUITE_P(
     EveryPair, Conversion,
     testing::Values(
         // hiragana a, and its neighbours across the odd/even row boundary
-        ConversionCase{"hiragana sjis to euc", S, E, "82 A0", "A4 A2"},
-        ConversionCase{"hiragana euc to sjis", E, S, "A4 A2", "82 A0"},
-        ConversionCase{"hiragana sjis to jis", S, J, "82 A0", "1B 24 42 24 22 1B 28 4A"},
-        ConversionCase{"hiragana jis to sjis", J, S, "1B 24 42 24 22 1B 28 4A", "82 A0"},
-        ConversionCase{"hiragana euc to jis", E, J, "A4 A2", "1B 24 42 24 22 1B 28 4A"},
-        ConversionCase{"hiragana jis to euc", J, E, "1B 24 42 24 22 1B 28 4A", "A4 A2"},
-        ConversionCase{"first level 1 kanji sjis to euc", S, E, "88 9F", "B0 A1"},
-        ConversionCase{"first level 1 kanji euc to sjis", E, S, "B0 A1", "88 9F"},
-        ConversionCase{"last level 2 kanji sjis to euc", S, E, "EA A4", "F4 A6"},
-        ConversionCase{"last level 2 kanji euc to sjis", E, S, "F4 A6", "EA A4"},
-        ConversionCase{"first symbol sjis to euc", S, E, "81 40", "A1 A1"},
-        ConversionCase{"first symbol euc to sjis", E, S, "A1 A1", "81 40"},
-        ConversionCase{"trail before 7F sjis to euc", S, E, "81 7E", "A1 DF"},
-        ConversionCase{"trail before 7F euc to sjis", E, S, "A1 DF", "81 7E"},
-        ConversionCase{"trail after 7F sjis to euc", S, E, "81 80", "A1 E0"},
-        ConversionCase{"trail after 7F euc to sjis", E, S, "A1 E0", "81 80"},
+        ConversionCase{"hiragana sjis to euc", SJIS, EUC, "82 A0", "A4 A2"},
+        ConversionCase{"hiragana euc to sjis", EUC, SJIS, "A4 A2", "82 A0"},
+        ConversionCase{"hiragana sjis to jis", SJIS, JIS, "82 A0", "1B 24 42 24 22 1B 28 4A"},
+        ConversionCase{"hiragana jis to sjis", JIS, SJIS, "1B 24 42 24 22 1B 28 4A", "82 A0"},
+        ConversionCase{"hiragana euc to jis", EUC, JIS, "A4 A2", "1B 24 42 24 22 1B 28 4A"},
+        ConversionCase{"hiragana jis to euc", JIS, EUC, "1B 24 42 24 22 1B 28 4A", "A4 A2"},
+        ConversionCase{"first level 1 kanji sjis to euc", SJIS, EUC, "88 9F", "B0 A1"},
+        ConversionCase{"first level 1 kanji euc to sjis", EUC, SJIS, "B0 A1", "88 9F"},
+        ConversionCase{"last level 2 kanji sjis to euc", SJIS, EUC, "EA A4", "F4 A6"},
+        ConversionCase{"last level 2 kanji euc to sjis", EUC, SJIS, "F4 A6", "EA A4"},
+        ConversionCase{"first symbol sjis to euc", SJIS, EUC, "81 40", "A1 A1"},
+        ConversionCase{"first symbol euc to sjis", EUC, SJIS, "A1 A1", "81 40"},
+        ConversionCase{"trail before 7F sjis to euc", SJIS, EUC, "81 7E", "A1 DF"},
+        ConversionCase{"trail before 7F euc to sjis", EUC, SJIS, "A1 DF", "81 7E"},
+        ConversionCase{"trail after 7F sjis to euc", SJIS, EUC, "81 80", "A1 E0"},
+        ConversionCase{"trail after 7F euc to sjis", EUC, SJIS, "A1 E0", "81 80"},
         // ASCII inside a line returns with ESC ( B, the line's end with ESC ( J
-        ConversionCase{"ascii around kanji sjis to jis", S, J, "61 82 A0 62",
+        ConversionCase{"ascii around kanji sjis to jis", SJIS, JIS, "61 82 A0 62",
                        "61 1B 24 42 24 22 1B 28 42 62"},
         // half-width katakana
-        ConversionCase{"katakana sjis to euc", S, E, "B1", "8E B1"},
-        ConversionCase{"katakana euc to sjis", E, S, "8E B1", "B1"},
-        ConversionCase{"katakana sjis to jis", S, J, "B1", "0E 31 0F"},
-        ConversionCase{"katakana jis to sjis", J, S, "0E 31 0F", "B1"},
-        ConversionCase{"katakana euc to jis", E, J, "8E B1", "0E 31 0F"},
-        ConversionCase{"katakana jis to euc", J, E, "0E 31 0F", "8E B1"},
-        ConversionCase{"kanji then katakana sjis to jis", S, J, "82 A0 B1",
+        ConversionCase{"katakana sjis to euc", SJIS, EUC, "B1", "8E B1"},
+        ConversionCase{"katakana euc to sjis", EUC, SJIS, "8E B1", "B1"},
+        ConversionCase{"katakana sjis to jis", SJIS, JIS, "B1", "0E 31 0F"},
+        ConversionCase{"katakana jis to sjis", JIS, SJIS, "0E 31 0F", "B1"},
+        ConversionCase{"katakana euc to jis", EUC, JIS, "8E B1", "0E 31 0F"},
+        ConversionCase{"katakana jis to euc", JIS, EUC, "0E 31 0F", "8E B1"},
+        ConversionCase{"kanji then katakana sjis to jis", SJIS, JIS, "82 A0 B1",
                        "1B 24 42 24 22 1B 28 42 0E 31 0F"},
-        ConversionCase{"katakana then kanji sjis to jis", S, J, "B1 82 A0",
+        ConversionCase{"katakana then kanji sjis to jis", SJIS, JIS, "B1 82 A0",
                        "0E 31 0F 1B 24 42 24 22 1B 28 4A"},
-        ConversionCase{"katakana then ascii sjis to jis", S, J, "B1 61", "0E 31 0F 61"},
+        ConversionCase{"katakana then ascii sjis to jis", SJIS, JIS, "B1 61", "0E 31 0F 61"},
         // ESC $ @ and ESC ( J are read like ESC $ B and ESC ( B
-        ConversionCase{"old kanji designation jis to sjis", J, S, "1B 24 40 24 22 1B 28 4A 61",
+        ConversionCase{"old kanji designation jis to sjis", JIS, SJIS, "1B 24 40 24 22 1B 28 4A 61",
                        "82 A0 61"},
-        ConversionCase{"katakana designation jis to sjis", J, S, "1B 28 49 31", "31"},
+        ConversionCase{"katakana designation jis to sjis", JIS, SJIS, "1B 28 49 31", "31"},
         // an ESC that starts no sequence is data
-        ConversionCase{"stray ESC jis to euc", J, E, "1B 41 1B", "1B 41 1B"},
+        ConversionCase{"stray ESC jis to euc", JIS, EUC, "1B 41 1B", "1B 41 1B"},
         // NUL is data in every direction
-        ConversionCase{"NUL sjis to euc", S, E, "61 00 82 A0", "61 00 A4 A2"},
-        ConversionCase{"NUL euc to sjis", E, S, "00 A4 A2 00", "00 82 A0 00"},
-        ConversionCase{"NUL sjis to jis", S, J, "82 A0 00 62", "1B 24 42 24 22 1B 28 42 00 62"},
-        ConversionCase{"NUL jis to sjis", J, S, "00 1B 24 42 24 22", "00 82 A0"},
+        ConversionCase{"NUL sjis to euc", SJIS, EUC, "61 00 82 A0", "61 00 A4 A2"},
+        ConversionCase{"NUL euc to sjis", EUC, SJIS, "00 A4 A2 00", "00 82 A0 00"},
+        ConversionCase{"NUL sjis to jis", SJIS, JIS, "82 A0 00 62",
+                       "1B 24 42 24 22 1B 28 42 00 62"},
+        ConversionCase{"NUL jis to sjis", JIS, SJIS, "00 1B 24 42 24 22", "00 82 A0"},
         // a character cut off at the end of the line: its lone first byte becomes 〓
-        ConversionCase{"cut off sjis to euc", S, E, "61 82", "61 A2 AE"},
-        ConversionCase{"cut off euc to sjis", E, S, "61 A4", "61 81 AC"},
-        ConversionCase{"cut off SS2 euc to sjis", E, S, "8E", "81 AC"},
-        ConversionCase{"cut off sjis to jis", S, J, "82 A0 82", "1B 24 42 24 22 22 2E 1B 28 4A"},
-        ConversionCase{"cut off SS2 euc to jis", E, J, "8E", "1B 24 42 22 2E 1B 28 4A"},
-        ConversionCase{"cut off jis to euc", J, E, "1B 24 42 24", "A2 AE"},
-        ConversionCase{"cut off escape jis to euc", J, E, "1B 24", ""},
+        ConversionCase{"cut off sjis to euc", SJIS, EUC, "61 82", "61 A2 AE"},
+        ConversionCase{"cut off euc to sjis", EUC, SJIS, "61 A4", "61 81 AC"},
+        ConversionCase{"cut off SS2 euc to sjis", EUC, SJIS, "8E", "81 AC"},
+        ConversionCase{"cut off sjis to jis", SJIS, JIS, "82 A0 82",
+                       "1B 24 42 24 22 22 2E 1B 28 4A"},
+        ConversionCase{"cut off SS2 euc to jis", EUC, JIS, "8E", "1B 24 42 22 2E 1B 28 4A"},
+        ConversionCase{"cut off jis to euc", JIS, EUC, "1B 24 42 24", "A2 AE"},
+        ConversionCase{"cut off escape jis to euc", JIS, EUC, "1B 24", ""},
         // a byte that begins no character becomes 〓 and takes nothing after it
-        ConversionCase{"no character euc to sjis", E, S, "80 80", "81 AC 81 AC"},
-        ConversionCase{"no character sjis to euc", S, E, "80 40", "A2 AE 40"},
-        ConversionCase{"no characters euc to sjis", E, S, "81 E1 FF 80", "81 AC 81 AC 81 AC 81 AC"},
+        ConversionCase{"no character euc to sjis", EUC, SJIS, "80 80", "81 AC 81 AC"},
+        ConversionCase{"no character sjis to euc", SJIS, EUC, "80 40", "A2 AE 40"},
+        ConversionCase{"no characters euc to sjis", EUC, SJIS, "81 E1 FF 80",
+                       "81 AC 81 AC 81 AC 81 AC"},
         // empty lines hold no escape sequence
-        ConversionCase{"empty sjis to jis", S, J, "", ""},
-        ConversionCase{"empty jis to sjis", J, S, "", ""},
-        ConversionCase{"empty euc to sjis", E, S, "", ""},
-        ConversionCase{"empty sjis to euc", S, E, "", ""},
-        ConversionCase{"empty euc to jis", E, J, "", ""},
-        ConversionCase{"empty jis to euc", J, E, "", ""}),
+        ConversionCase{"empty sjis to jis", SJIS, JIS, "", ""},
+        ConversionCase{"empty jis to sjis", JIS, SJIS, "", ""},
+        ConversionCase{"empty euc to sjis", EUC, SJIS, "", ""},
+        ConversionCase{"empty sjis to euc", SJIS, EUC, "", ""},
+        ConversionCase{"empty euc to jis", EUC, JIS, "", ""},
+        ConversionCase{"empty jis to euc", JIS, EUC, "", ""}),
     zuvtest::CaseName());
 
 TEST(Conversion, KatakanaModeTakesOnlyItsOwnBytes) {
     // 0x80 (which the arithmetic wrapped to 0x00) and 0x61 are no JIS katakana.
-    EXPECT_EQ(Convert(J, E, Hex("0E 80 61 0F 62")), Hex("A2 AE A2 AE 62"));
-    EXPECT_EQ(Convert(J, S, Hex("0E 80 61 0F 62")), Hex("81 AC 81 AC 62"));
+    EXPECT_EQ(Convert(JIS, EUC, Hex("0E 80 61 0F 62")), Hex("A2 AE A2 AE 62"));
+    EXPECT_EQ(Convert(JIS, SJIS, Hex("0E 80 61 0F 62")), Hex("81 AC 81 AC 62"));
 }
 
 TEST(Conversion, EqualOrUnknownCodesLeaveLineUnchanged) {
     const std::string line = Hex("82 A0 1B 24 42 00 8E B1 FF");
-    const KanjiCode codes[] = {S, J, E, KanjiCode::UNKNOWN, static_cast<KanjiCode>(9)};
+    const KanjiCode codes[] = {SJIS, JIS, EUC, KanjiCode::UNKNOWN, static_cast<KanjiCode>(9)};
     for (KanjiCode from : codes) {
         for (KanjiCode to : codes) {
             const bool convertible = from != to && from != KanjiCode::UNKNOWN &&
@@ -197,30 +199,30 @@ TEST(Conversion, EqualOrUnknownCodesLeaveLineUnchanged) {
 
 TEST(Conversion, JisShiftStateCarriesToTheNextLine) {
     BryKanjiFilter filter;
-    filter.SetSourceCode(J);
-    filter.SetTargetCode(S);
+    filter.SetSourceCode(JIS);
+    filter.SetTargetCode(SJIS);
     const auto sjis = filter.ConvertLines(ListOf({Hex("1B 24 42 24 22"), Hex("24 24")}));
     EXPECT_EQ(*sjis, ListOf({Hex("82 A0"), Hex("82 A2")}));
-    filter.SetSourceCode(J); // a new list starts in ASCII
+    filter.SetSourceCode(JIS); // a new list starts in ASCII
     EXPECT_EQ(*filter.ConvertLines(ListOf({Hex("24 24")})), ListOf({Hex("24 24")}));
-    filter.SetSourceCode(J);
-    filter.SetTargetCode(E);
+    filter.SetSourceCode(JIS);
+    filter.SetTargetCode(EUC);
     const auto euc = filter.ConvertLines(ListOf({Hex("0E 31"), Hex("32 0F 33")}));
     EXPECT_EQ(*euc, ListOf({Hex("8E B1"), Hex("8E B2 33")}));
 }
 
 TEST(Conversion, WrittenJisLinesAreSelfContained) {
     BryKanjiFilter filter;
-    filter.SetSourceCode(S);
-    filter.SetTargetCode(J);
+    filter.SetSourceCode(SJIS);
+    filter.SetTargetCode(JIS);
     const auto jis = filter.ConvertLines(ListOf({Hex("82 A0"), Hex("B1"), Hex("61")}));
     EXPECT_EQ(*jis, ListOf({Hex("1B 24 42 24 22 1B 28 4A"), Hex("0E 31 0F"), Hex("61")}));
 }
 
 TEST(Conversion, ConvertLinesLeavesInputAlone) {
     BryKanjiFilter filter;
-    filter.SetSourceCode(S);
-    filter.SetTargetCode(E);
+    filter.SetSourceCode(SJIS);
+    filter.SetTargetCode(EUC);
     const TStringList input = ListOf({Hex("82 A0"), "", Hex("B1")});
     const TStringList copy = input;
     const auto output = filter.ConvertLines(input);
@@ -235,15 +237,15 @@ TEST(Conversion, LongLinesKeepEveryByte) {
         sjis += Hex("82 A0 61");
         jis += Hex("1B 24 42 24 22 1B 28 42 61");
     }
-    EXPECT_EQ(Convert(S, J, sjis), jis);
-    EXPECT_EQ(Convert(J, S, jis), sjis);
+    EXPECT_EQ(Convert(SJIS, JIS, sjis), jis);
+    EXPECT_EQ(Convert(JIS, SJIS, jis), sjis);
     std::string kanji(300000, '\0');
     for (std::size_t i = 0; i < kanji.size(); i += 2) {
         kanji[i] = static_cast<char>(0x88);
         kanji[i + 1] = static_cast<char>(0x9F);
     }
-    EXPECT_EQ(Convert(E, S, Convert(S, E, kanji)), kanji);
-    EXPECT_EQ(Convert(J, S, Convert(S, J, kanji)), kanji);
+    EXPECT_EQ(Convert(EUC, SJIS, Convert(SJIS, EUC, kanji)), kanji);
+    EXPECT_EQ(Convert(JIS, SJIS, Convert(SJIS, JIS, kanji)), kanji);
 }
 
 // Runs of ASCII and kanji of every length up to past two eight-byte words, at every offset,
@@ -251,8 +253,9 @@ TEST(Conversion, LongLinesKeepEveryByte) {
 TEST(Conversion, RunsOfAnyLengthConvertWhole) {
     const auto repeat = [](const std::string& unit, int times) {
         std::string text;
-        for (int i = 0; i < times; ++i)
+        for (int i = 0; i < times; ++i) {
             text += unit;
+        }
         return text;
     };
     for (int ascii = 0; ascii <= 17; ++ascii) {
@@ -260,13 +263,14 @@ TEST(Conversion, RunsOfAnyLengthConvertWhole) {
             const std::string before = repeat("a", ascii);
             const std::string after = repeat("b", ascii);
             std::string jisKanji;
-            if (kanji > 0)
+            if (kanji > 0) {
                 jisKanji = Hex("1B 24 42") + repeat(Hex("24 22"), kanji) +
                            Hex(ascii > 0 ? "1B 28 42" : "");
+            }
             const std::map<KanjiCode, std::string> forms = {
-                {S, before + repeat(Hex("82 A0"), kanji) + after},
-                {E, before + repeat(Hex("A4 A2"), kanji) + after},
-                {J, before + jisKanji + after + Hex(kanji > 0 && ascii == 0 ? "1B 28 4A" : "")}};
+                {SJIS, before + repeat(Hex("82 A0"), kanji) + after},
+                {EUC, before + repeat(Hex("A4 A2"), kanji) + after},
+                {JIS, before + jisKanji + after + Hex(kanji > 0 && ascii == 0 ? "1B 28 4A" : "")}};
             for (const auto& [from, input] : forms) {
                 for (const auto& [to, output] : forms) {
                     EXPECT_EQ(Convert(from, to, input), output)
@@ -280,14 +284,14 @@ TEST(Conversion, RunsOfAnyLengthConvertWhole) {
 
 TEST(Conversion, ConvertLineToAppendsWithTheSameState) {
     BryKanjiFilter filter;
-    filter.SetSourceCode(J);
-    filter.SetTargetCode(S);
+    filter.SetSourceCode(JIS);
+    filter.SetTargetCode(SJIS);
     std::string out = "x";
     filter.ConvertLineTo(Hex("1B 24 42 24 22"), out);
     filter.ConvertLineTo(Hex("24 24"), out);
     EXPECT_EQ(out, "x" + Hex("82 A0 82 A2"));
-    filter.SetSourceCode(S);
-    filter.SetTargetCode(S);
+    filter.SetSourceCode(SJIS);
+    filter.SetTargetCode(SJIS);
     filter.ConvertLineTo(Hex("82 A0"), out);
     EXPECT_EQ(out, "x" + Hex("82 A0 82 A2 82 A0"));
 }

@@ -18,22 +18,22 @@ using zuvtest::WriteBytes;
 
 namespace {
 
-constexpr KanjiCode S = KanjiCode::SJIS;
-constexpr KanjiCode J = KanjiCode::JIS;
-constexpr KanjiCode E = KanjiCode::EUC;
+using enum KanjiCode;
 
 // Lines in hexadecimal, each followed by LF.
 std::string File(std::initializer_list<const char*> lines) {
     std::string bytes;
-    for (const char* line : lines)
+    for (const char* line : lines) {
         bytes += Hex(line) + "\n";
+    }
     return bytes;
 }
 
 std::vector<int> KeptIndexes(const LineOrigins& origins) {
     std::vector<int> indexes;
-    for (const KeptLine& line : origins.kept)
+    for (const KeptLine& line : origins.kept) {
         indexes.push_back(line.index);
+    }
     return indexes;
 }
 
@@ -55,8 +55,9 @@ std::optional<std::string> IconvText(const char* code, std::string bytes) {
     const bool ok = iconv(cd, &in, &inLeft, &o, &outLeft) != static_cast<std::size_t>(-1) &&
                     iconv(cd, nullptr, nullptr, &o, &outLeft) != static_cast<std::size_t>(-1);
     iconv_close(cd);
-    if (!ok)
+    if (!ok) {
         return std::nullopt;
+    }
     out.resize(out.size() - outLeft);
     return out;
 }
@@ -87,9 +88,9 @@ const char* const kJisRunAcross[] = {"61 1B 24 42 24 26 1B 28 4A", "1B 24 42 24 
 const std::string kSjisFile = File({"ED 40", "80 41", "F0 40", "82 A0"});
 
 const KeepCase kCases[] = {
-    {"EucUnchanged", E, kEucFile, {1, 2, 4}, -1, "", kEucFile},
+    {"EucUnchanged", EUC, kEucFile, {1, 2, 4}, -1, "", kEucFile},
     {"EucOneChangedAmongKept",
-     E,
+     EUC,
      kEucFile,
      {1, 2, 4},
      3,
@@ -97,14 +98,14 @@ const KeepCase kCases[] = {
      File({"61 62 63", "61 8F B0 A1 33", "F9 A1", "A4 A4", "80 41", "8E B1 A4 A4"})},
     // the 〓 that stood for the JIS X 0212 character is a 〓 of its own once changed
     {"EucChangedLineWithGeta",
-     E,
+     EUC,
      kEucFile,
      {1, 2, 4},
      1,
      "61 81 AC 33 78",
      File({"61 62 63", "61 A2 AE 33 78", "F9 A1", "A4 A2", "80 41", "8E B1 A4 A4"})},
     {"JisUnchanged",
-     J,
+     JIS,
      kJisFile,
      {0, 1, 4},
      -1,
@@ -112,7 +113,7 @@ const KeepCase kCases[] = {
      File({"1B 24 42 24 22 1B 28 42", "1B 24 40 24 24 1B 28 4A", kJisRunAcross[0], kJisRunAcross[1],
            "1B 24 42 24 2A 1B 28 42"})},
     {"JisOneChangedAmongKept",
-     J,
+     JIS,
      kJisFile,
      {0, 1, 4},
      4,
@@ -121,7 +122,7 @@ const KeepCase kCases[] = {
            "1B 24 42 24 2B 1B 28 4A"})},
     // next to the kanji mode that runs across, on both sides
     {"JisChangedBeforeTheRunAcross",
-     J,
+     JIS,
      kJisFile,
      {0, 1, 4},
      1,
@@ -129,15 +130,15 @@ const KeepCase kCases[] = {
      File({"1B 24 42 24 22 1B 28 42", "1B 24 42 24 22 1B 28 42 61", kJisRunAcross[0],
            kJisRunAcross[1], "1B 24 42 24 2A 1B 28 42"})},
     {"JisChangedInTheRunAcross",
-     J,
+     JIS,
      kJisFile,
      {0, 1, 4},
      2,
      "61",
      File({"1B 24 42 24 22 1B 28 42", "1B 24 40 24 24 1B 28 4A", "61", kJisRunAcross[1],
            "1B 24 42 24 2A 1B 28 42"})},
-    {"SjisUnchanged", S, kSjisFile, {}, -1, "", kSjisFile},
-    {"SjisOneChanged", S, kSjisFile, {}, 3, "82 A2", File({"ED 40", "80 41", "F0 40", "82 A2"})},
+    {"SjisUnchanged", SJIS, kSjisFile, {}, -1, "", kSjisFile},
+    {"SjisOneChanged", SJIS, kSjisFile, {}, 3, "82 A2", File({"ED 40", "80 41", "F0 40", "82 A2"})},
 };
 
 class Keeping : public testing::TestWithParam<KeepCase> {};
@@ -174,17 +175,18 @@ INSTANTIATE_TEST_SUITE_P(EveryCode, Keeping, testing::ValuesIn(kCases), zuvtest:
 TEST(Keeping, JisWithKeptAndConvertedLinesReadsBackInIconv) {
     TempDir dir;
     WriteBytes(dir.File("in.txt"), kJisFile);
-    LoadedDocument doc = Read(dir.File("in.txt"), J);
+    LoadedDocument doc = Read(dir.File("in.txt"), JIS);
     doc.lines->Strings(1) = Hex("82 A0 61");
     std::erase_if(doc.origins.kept, [](const KeptLine& line) { return line.index == 1; });
     BryNewlineFilter newlineFilter;
     BryKanjiFilter kanjiFilter;
-    WriteDocument(newlineFilter, kanjiFilter, dir.File("out.txt"), *doc.lines, J, NewlineType::LF,
+    WriteDocument(newlineFilter, kanjiFilter, dir.File("out.txt"), *doc.lines, JIS, NewlineType::LF,
                   doc.origins);
     // The same text in Shift_JIS, through glibc's CP932.
     std::string sjis;
-    for (const AnsiString& line : *doc.lines)
+    for (const AnsiString& line : *doc.lines) {
         sjis += line + "\n";
+    }
     const auto expected = IconvText("CP932", sjis);
     ASSERT_TRUE(expected);
     EXPECT_EQ(IconvText("ISO-2022-JP", ReadBytes(dir.File("out.txt"))), expected);
@@ -197,17 +199,17 @@ TEST(Keeping, FilesThatWriteBackKeepNoSecondCopy) {
     WriteBytes(dir.File("euc.txt"), File({"61", "A4 A2 8E B1", "AD A1 B0 A1"}));
     WriteBytes(dir.File("jis.txt"),
                File({"61 1B 24 42 24 22 1B 28 42 62", "0E 31 0F", "1B 24 42 24 22 1B 28 4A", ""}));
-    EXPECT_TRUE(Read(dir.File("euc.txt"), E).origins.kept.empty());
-    EXPECT_TRUE(Read(dir.File("jis.txt"), J).origins.kept.empty());
+    EXPECT_TRUE(Read(dir.File("euc.txt"), EUC).origins.kept.empty());
+    EXPECT_TRUE(Read(dir.File("jis.txt"), JIS).origins.kept.empty());
 }
 
 TEST(Keeping, ReadForAnotherCodeKeepsNothingButCountsTheGeta) {
     TempDir dir;
     WriteBytes(dir.File("in.txt"), kEucFile);
-    const LoadedDocument doc = Read(dir.File("in.txt"), E, S);
+    const LoadedDocument doc = Read(dir.File("in.txt"), EUC, SJIS);
     EXPECT_TRUE(doc.origins.kept.empty());
     EXPECT_EQ(doc.origins.geta, (std::vector<GetaLine>{{1, 1}, {4, 1}}));
-    EXPECT_EQ(Read(dir.File("in.txt"), E, E).origins.kept.size(), 3U);
+    EXPECT_EQ(Read(dir.File("in.txt"), EUC, EUC).origins.kept.size(), 3U);
 }
 
 struct GetaWriteCase {
@@ -223,8 +225,9 @@ class GetaWriting : public testing::TestWithParam<GetaWriteCase> {};
 // before anything is written, the report tells the same while writing.
 TEST_P(GetaWriting, CountAndReportAgree) {
     TStringList lines;
-    for (const char* line : {"61", "FA 40 FB FC", "82 A0", "ED 40 61 80", "1B 24"})
+    for (const char* line : {"61", "FA 40 FB FC", "82 A0", "ED 40 61 80", "1B 24"}) {
         lines.Add(Hex(line));
+    }
     BryKanjiFilter kanjiFilter;
     const std::vector<GetaLine> counted = CountGeta(kanjiFilter, lines, GetParam().code);
     EXPECT_EQ(counted, GetParam().reported);
@@ -237,22 +240,22 @@ TEST_P(GetaWriting, CountAndReportAgree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, GetaWriting,
-                         testing::Values(GetaWriteCase{"Euc", E, {{1, 2}, {3, 2}}},
-                                         GetaWriteCase{"Jis", J, {{1, 2}, {3, 2}, {4, 1}}},
-                                         GetaWriteCase{"Sjis", S, {}}),
+                         testing::Values(GetaWriteCase{"Euc", EUC, {{1, 2}, {3, 2}}},
+                                         GetaWriteCase{"Jis", JIS, {{1, 2}, {3, 2}, {4, 1}}},
+                                         GetaWriteCase{"Sjis", SJIS, {}}),
                          zuvtest::CaseName());
 
 // What reading turned into 〓 counts where the line is converted, not where it is kept.
 TEST(GetaWriting, GetaOfReadingCountsOnlyForConvertedLines) {
     TempDir dir;
     WriteBytes(dir.File("in.txt"), kEucFile);
-    const LoadedDocument doc = Read(dir.File("in.txt"), E);
+    const LoadedDocument doc = Read(dir.File("in.txt"), EUC);
     BryKanjiFilter kanjiFilter;
-    EXPECT_TRUE(CountGeta(kanjiFilter, *doc.lines, E, doc.origins).empty());
-    EXPECT_EQ(CountGeta(kanjiFilter, *doc.lines, S, doc.origins),
+    EXPECT_TRUE(CountGeta(kanjiFilter, *doc.lines, EUC, doc.origins).empty());
+    EXPECT_EQ(CountGeta(kanjiFilter, *doc.lines, SJIS, doc.origins),
               (std::vector<GetaLine>{{1, 1}, {4, 1}}));
     // 0xF9A1 reads as the NEC-selected Shift_JIS 0xED40, which JIS cannot hold.
-    EXPECT_EQ(CountGeta(kanjiFilter, *doc.lines, J, doc.origins),
+    EXPECT_EQ(CountGeta(kanjiFilter, *doc.lines, JIS, doc.origins),
               (std::vector<GetaLine>{{1, 1}, {2, 1}, {4, 1}}));
 }
 

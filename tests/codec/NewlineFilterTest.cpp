@@ -26,8 +26,8 @@ using zuvtest::WriteBytes;
 
 namespace {
 
-constexpr std::size_t Block = std::size_t{1} << 20;
-constexpr uid_t Nobody = 65534;
+constexpr std::size_t kBlock = std::size_t{1} << 20;
+constexpr uid_t kNobody = 65534;
 
 std::vector<std::string> Lines(const TStringList& list) {
     return {list.begin(), list.end()};
@@ -49,8 +49,9 @@ std::size_t EntriesIn(const std::filesystem::path& dir) {
 int InChild(const std::function<int()>& body, bool unprivileged) {
     const pid_t pid = fork();
     if (pid == 0) {
-        if (unprivileged && geteuid() == 0 && (setgid(Nobody) != 0 || setuid(Nobody) != 0))
+        if (unprivileged && geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
             _exit(100);
+        }
         _exit(body());
     }
     int status = 0;
@@ -72,8 +73,9 @@ TEST(NewlineTypeNames, TypeToNameAndBack) {
     EXPECT_EQ(BryNewlineFilter::NameToType("cr lf"), NewlineType::CR_LF);
     EXPECT_EQ(BryNewlineFilter::NameToType("Lf"), NewlineType::LF);
     EXPECT_EQ(BryNewlineFilter::NameToType("CR"), NewlineType::CR);
-    for (const char* other : {"CRLF", "UNKNOWN", "", " LF"})
+    for (const char* other : {"CRLF", "UNKNOWN", "", " LF"}) {
         EXPECT_EQ(BryNewlineFilter::NameToType(other), NewlineType::UNKNOWN) << other;
+    }
 }
 
 // The dialogs and zuvconv offer exactly what the table holds: every line end once.
@@ -104,7 +106,8 @@ TEST(IOException, CarriesCodeAndMessage) {
     EXPECT_EQ(empty.GetErrorMessage(), "");
     BryNewlineFilterIOException e(ENOENT, "gone");
     BryNewlineFilterIOException copy(e);
-    copy = copy;
+    const BryNewlineFilterIOException& same = copy;
+    copy = same; // assignment to itself
     EXPECT_EQ(copy.GetErrorCode(), ENOENT);
     EXPECT_EQ(copy.GetErrorMessage(), "gone");
     copy.SetErrorCode(5);
@@ -168,17 +171,17 @@ INSTANTIATE_TEST_SUITE_P(
                  {Repeat('x', 9999), "b"},
                  NewlineType::CR_LF},
         ReadCase{"line over three blocks",
-                 Repeat('y', 3 * Block + 5) + "\nz\n",
-                 {Repeat('y', 3 * Block + 5), "z"},
+                 Repeat('y', 3 * kBlock + 5) + "\nz\n",
+                 {Repeat('y', 3 * kBlock + 5), "z"},
                  NewlineType::LF},
         // a CR LF pair split across the first read block
         ReadCase{"CR LF across blocks",
-                 Repeat('w', Block - 1) + "\r\nv",
-                 {Repeat('w', Block - 1), "v"},
+                 Repeat('w', kBlock - 1) + "\r\nv",
+                 {Repeat('w', kBlock - 1), "v"},
                  NewlineType::CR_LF},
         ReadCase{"CR at the end of a block",
-                 Repeat('w', Block - 1) + "\rv",
-                 {Repeat('w', Block - 1), "v"},
+                 Repeat('w', kBlock - 1) + "\rv",
+                 {Repeat('w', kBlock - 1), "v"},
                  NewlineType::CR}),
     zuvtest::CaseName());
 
@@ -186,7 +189,7 @@ TEST(Reading, ManyShortLinesAcrossBlocks) {
     TempDir dir;
     std::string bytes;
     std::vector<std::string> expected;
-    for (int i = 0; bytes.size() < 3 * Block; ++i) {
+    for (int i = 0; bytes.size() < 3 * kBlock; ++i) {
         expected.push_back(std::to_string(i));
         bytes += expected.back() + (i % 3 == 0 ? "\r" : i % 3 == 1 ? "\n" : "\r\n");
     }
@@ -198,15 +201,16 @@ TEST(Reading, ManyShortLinesAcrossBlocks) {
 // The list is sized from the first block: files whose lines get much longer or much shorter
 // after it still come back whole.
 TEST(Reading, LineLengthChangingAfterTheFirstBlock) {
-    std::vector<std::string> shortThenLong(Block, "s");
-    shortThenLong.push_back(Repeat('l', 2 * Block));
-    std::vector<std::string> longThenShort = {Repeat('l', 2 * Block)};
-    longThenShort.insert(longThenShort.end(), Block, "s");
+    std::vector<std::string> shortThenLong(kBlock, "s");
+    shortThenLong.push_back(Repeat('l', 2 * kBlock));
+    std::vector<std::string> longThenShort = {Repeat('l', 2 * kBlock)};
+    longThenShort.insert(longThenShort.end(), kBlock, "s");
     for (const auto& expected : {shortThenLong, longThenShort}) {
         TempDir dir;
         std::string bytes;
-        for (const std::string& line : expected)
+        for (const std::string& line : expected) {
             bytes += line + "\n";
+        }
         WriteBytes(dir.File("in.txt"), bytes);
         BryNewlineFilter filter;
         EXPECT_EQ(Lines(*filter.ReadFile(dir.File("in.txt"))), expected);
@@ -283,7 +287,7 @@ TEST(Writing, EmptyListGivesEmptyFileCreatedOrTruncated) {
 TEST(Writing, RoundTripKeepsLinesNulAndLongLines) {
     TempDir dir;
     const std::string original =
-        "a\r\n" + Hex("00 82 A0 00") + "\r\n" + Repeat('q', 2 * Block + 3) + "\r\n\r\nend\r\n";
+        "a\r\n" + Hex("00 82 A0 00") + "\r\n" + Repeat('q', 2 * kBlock + 3) + "\r\n\r\nend\r\n";
     WriteBytes(dir.File("in.txt"), original);
     BryNewlineFilter filter;
     const auto lines = filter.ReadFile(dir.File("in.txt"));
@@ -296,7 +300,7 @@ TEST(Writing, TransformAppendsEachLineBeforeItsEnd) {
     TempDir dir;
     TStringList lines;
     std::string expected;
-    for (int i = 0; expected.size() < 2 * Block; ++i) {
+    for (int i = 0; expected.size() < 2 * kBlock; ++i) {
         lines.Add(std::to_string(i));
         expected += "<" + std::to_string(i) + ">\r";
     }
@@ -314,10 +318,10 @@ TEST(Writing, TargetChangesOnlyAtClose) {
     BryNewlineFilter filter;
     filter.SetNewlineType(NewlineType::LF);
     filter.OpenForWrite(dir.File("t.txt"));
-    filter.WriteLine(Repeat('n', 2 * Block));
+    filter.WriteLine(Repeat('n', 2 * kBlock));
     EXPECT_EQ(ReadBytes(dir.File("t.txt")), "old\n");
     filter.Close();
-    EXPECT_EQ(ReadBytes(dir.File("t.txt")), Repeat('n', 2 * Block) + "\n");
+    EXPECT_EQ(ReadBytes(dir.File("t.txt")), Repeat('n', 2 * kBlock) + "\n");
     EXPECT_EQ(EntriesIn(dir.Path()), 1u);
 }
 
@@ -368,23 +372,25 @@ TEST(Writing, DeviceIsWrittenInPlace) {
 }
 
 TEST(Writing, KeepsOwnerWhenAllowed) {
-    if (geteuid() != 0)
+    if (geteuid() != 0) {
         GTEST_SKIP() << "changing a file's owner needs root";
+    }
     TempDir dir;
     WriteBytes(dir.File("t.txt"), "old\n");
-    ASSERT_EQ(chown(dir.File("t.txt").c_str(), Nobody, Nobody), 0);
+    ASSERT_EQ(chown(dir.File("t.txt").c_str(), kNobody, kNobody), 0);
     BryNewlineFilter filter;
     filter.WriteFile(dir.File("t.txt"), ListOf({"new"}));
-    EXPECT_EQ(StatOf(dir.File("t.txt")).st_uid, Nobody);
-    EXPECT_EQ(StatOf(dir.File("t.txt")).st_gid, Nobody);
+    EXPECT_EQ(StatOf(dir.File("t.txt")).st_uid, kNobody);
+    EXPECT_EQ(StatOf(dir.File("t.txt")).st_gid, kNobody);
     EXPECT_EQ(ReadBytes(dir.File("t.txt")), "new\r\n");
 }
 
 // Someone else's writable file: a replacement could not keep its owner, so it is
 // overwritten in place; a writable file in a read-only folder likewise.
 TEST(Writing, InPlaceWhereNoReplacementCanKeepTheFile) {
-    if (geteuid() != 0)
+    if (geteuid() != 0) {
         GTEST_SKIP() << "needs a file owned by another user";
+    }
     TempDir dir;
     OpenToAll(dir);
     WriteBytes(dir.File("root.txt"), "old old\n");
@@ -424,12 +430,13 @@ TEST(Writing, FailedWriteLeavesOriginalUntouched) {
     const int status = InChild(
         [&] {
             signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{Block / 2, Block / 2};
-            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            const rlimit limit{kBlock / 2, kBlock / 2};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
                 return 1;
+            }
             BryNewlineFilter filter;
             try {
-                filter.WriteFile(dir.File("t.txt"), ListOf({Repeat('z', 3 * Block)}));
+                filter.WriteFile(dir.File("t.txt"), ListOf({Repeat('z', 3 * kBlock)}));
             } catch (const BryNewlineFilterIOException& e) {
                 const bool reported = e.GetErrorCode() == EFBIG &&
                                       e.GetErrorMessage() == std::strerror(EFBIG) &&
@@ -450,12 +457,14 @@ TEST(Writing, TransformThatThrowsLeavesOriginalUntouched) {
     TempDir dir;
     WriteBytes(dir.File("t.txt"), "original\r\n");
     TStringList lines;
-    for (int i = 0; i < 3 * static_cast<int>(Block) / 8; ++i)
+    for (int i = 0; i < 3 * static_cast<int>(kBlock) / 8; ++i) {
         lines.Add("line");
+    }
     int seen = 0;
     const auto throwLate = [&](std::string_view line, std::string& out) {
-        if (++seen == lines.Count())
+        if (++seen == lines.Count()) {
             throw std::runtime_error("out of memory");
+        }
         out += line;
     };
     for (const bool reuse : {false, true}) {
@@ -499,12 +508,15 @@ TEST_P(Failures, ThrowCodeAndMessage) {
             try {
                 c.action(dir, filter);
             } catch (const BryNewlineFilterIOException& e) {
-                if (e.GetErrorCode() != c.code)
+                if (e.GetErrorCode() != c.code) {
                     return 10 + (e.GetErrorCode() & 0x3F);
-                if (e.GetErrorMessage() != message)
+                }
+                if (e.GetErrorMessage() != message) {
                     return 2;
-                if (filter.GetErrorCode() != c.code || filter.GetErrorMessage() != message)
+                }
+                if (filter.GetErrorCode() != c.code || filter.GetErrorMessage() != message) {
                     return 3;
+                }
                 return 0;
             }
             return 1;
@@ -515,7 +527,7 @@ TEST_P(Failures, ThrowCodeAndMessage) {
     EXPECT_EQ(ReadBytes(dir.File("ro.txt")), "keep\n");
 }
 
-const TStringList OneLine = ListOf({"x"});
+const TStringList kOneLine = ListOf({"x"});
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Failures,
@@ -539,19 +551,19 @@ INSTANTIATE_TEST_SUITE_P(
                     ENOENT, false},
         FailureCase{"read a folder", [](auto& d, auto& f) { f.ReadFile(d.File("sub")); }, EISDIR,
                     false},
-        FailureCase{"write a folder", [](auto& d, auto& f) { f.WriteFile(d.File("sub"), OneLine); },
-                    EISDIR, false},
+        FailureCase{"write a folder",
+                    [](auto& d, auto& f) { f.WriteFile(d.File("sub"), kOneLine); }, EISDIR, false},
         FailureCase{"write into a missing folder",
-                    [](auto& d, auto& f) { f.WriteFile(d.File("none/x.txt"), OneLine); }, ENOENT,
+                    [](auto& d, auto& f) { f.WriteFile(d.File("none/x.txt"), kOneLine); }, ENOENT,
                     false},
-        FailureCase{"disk full", [](auto&, auto& f) { f.WriteFile("/dev/full", OneLine); }, ENOSPC,
+        FailureCase{"disk full", [](auto&, auto& f) { f.WriteFile("/dev/full", kOneLine); }, ENOSPC,
                     false},
-        FailureCase{"write to a closed descriptor", [](auto&, auto& f) { f.WriteTo(99, OneLine); },
+        FailureCase{"write to a closed descriptor", [](auto&, auto& f) { f.WriteTo(99, kOneLine); },
                     EBADF, false},
         FailureCase{"read a file without permission",
                     [](auto& d, auto& f) { f.ReadFile(d.File("secret.txt")); }, EACCES, true},
         FailureCase{"write a read-only file",
-                    [](auto& d, auto& f) { f.WriteFile(d.File("ro.txt"), OneLine); }, EACCES,
+                    [](auto& d, auto& f) { f.WriteFile(d.File("ro.txt"), kOneLine); }, EACCES,
                     true}),
     zuvtest::CaseName());
 

@@ -111,8 +111,9 @@ TEST(RegistryHiveTest, RejectsTextThatIsNoHive) {
         header + "\"v\"=hex(2)00\n",
         header + "\"v\"=str:abc\n",
     };
-    for (const std::string& text : broken)
+    for (const std::string& text : broken) {
         EXPECT_THROW(ParseHive(text), EHiveSyntaxError) << text;
+    }
 }
 
 TEST(RegistryHiveTest, KeyNamesFollowTheRegistryRules) {
@@ -130,14 +131,16 @@ TEST(RegistryHiveTest, KeyNamesFollowTheRegistryRules) {
         {"\xff\xfe", false},
         {"\xe3\x81", false},
     };
-    for (const auto& [name, valid] : cases)
+    for (const auto& [name, valid] : cases) {
         EXPECT_EQ(IsValidKeyName(name), valid) << name;
+    }
 }
 
 std::string KeyLineOfDepth(std::size_t depth) {
     std::string line = "[HKEY_CURRENT_USER";
-    for (std::size_t i = 0; i < depth; ++i)
+    for (std::size_t i = 0; i < depth; ++i) {
         line += "\\k";
+    }
     return line + "]\n";
 }
 
@@ -146,8 +149,9 @@ std::string KeyLineOfDepth(std::size_t depth) {
 TEST(RegistryHiveTest, KeysNestUpToTheRegistryDepthLimit) {
     const RegistryKey deepest = ParseHive("REGEDIT4\n" + KeyLineOfDepth(kMaxKeyDepth));
     EXPECT_EQ(ParseHive(SerializeHive(deepest)), deepest);
-    for (const std::size_t depth : {kMaxKeyDepth + 1, std::size_t{1} << 20})
+    for (const std::size_t depth : {kMaxKeyDepth + 1, std::size_t{1} << 20}) {
         EXPECT_THROW(ParseHive("REGEDIT4\n" + KeyLineOfDepth(depth)), EHiveSyntaxError) << depth;
+    }
 }
 
 TEST(RegistryHiveTest, NamesCompareWithoutAsciiCaseAndKeepTheFirstSpelling) {

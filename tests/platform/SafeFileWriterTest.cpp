@@ -26,10 +26,10 @@ using zuvtest::WriteBytes;
 
 namespace {
 
-constexpr std::size_t Block = std::size_t{1} << 20;
-constexpr int ShortWrite = -1; // a read or write takes one byte
-constexpr int EmptyWrite = -2; // a write takes nothing
-constexpr uid_t Nobody = 65534;
+constexpr std::size_t kBlock = std::size_t{1} << 20;
+constexpr int kShortWrite = -1; // a read or write takes one byte
+constexpr int kEmptyWrite = -2; // a write takes nothing
+constexpr uid_t kNobody = 65534;
 
 // Records every attempt of a system call and fails or shortens the one at failAt.
 class FaultPlan : public SystemCallFaults {
@@ -37,20 +37,25 @@ public:
     int Before(SystemCall call, const char* path, std::size_t& length) override {
         const std::size_t index = seen.size();
         seen.push_back(call);
-        if (index == failAt && action == SIGTERM)
+        if (index == failAt && action == SIGTERM) {
             std::raise(SIGTERM);
-        if (const auto always = failAlways.find(call); always != failAlways.end())
+        }
+        if (const auto always = failAlways.find(call); always != failAlways.end()) {
             return always->second;
-        if (path && Refused(call, path))
+        }
+        if (path && Refused(call, path)) {
             return EACCES;
-        if (index != failAt || action == SIGTERM)
+        }
+        if (index != failAt || action == SIGTERM) {
             return 0;
-        if (action == ShortWrite)
+        }
+        if (action == kShortWrite) {
             length = std::min<std::size_t>(length, 1);
-        else if (action == EmptyWrite)
+        } else if (action == kEmptyWrite) {
             length = 0;
-        else
+        } else {
             return action;
+        }
         return 0;
     }
 
@@ -62,8 +67,9 @@ public:
 
 private:
     bool Refused(SystemCall call, std::string_view path) const {
-        if (refusedFolder.empty())
+        if (refusedFolder.empty()) {
             return false;
+        }
         return (call == SystemCall::OpenAnonymous && path == refusedFolder) ||
                (call == SystemCall::Open && path.starts_with(refusedFolder + "/."));
     }
@@ -71,23 +77,27 @@ private:
 
 std::string Content(char fill, std::size_t size) {
     std::string text;
-    for (std::size_t line = 0; text.size() < size; ++line)
+    for (std::size_t line = 0; text.size() < size; ++line) {
         text += std::string(60, fill) + std::to_string(line) + "\n";
+    }
     return text;
 }
 
-const std::string OldContent = Content('o', Block + Block / 2);
-const std::string NewContent = Content('n', 2 * Block + Block / 3);
+const std::string kOldContent = Content('o', kBlock + kBlock / 2);
+const std::string kNewContent = Content('n', 2 * kBlock + kBlock / 3);
 
 // "old", "new", "none" or the size of anything else, so failures stay readable.
 std::string Describe(const std::string& path) {
-    if (!fs::exists(path))
+    if (!fs::exists(path)) {
         return "none";
+    }
     const std::string content = ReadBytes(path);
-    if (content == OldContent)
+    if (content == kOldContent) {
         return "old";
-    if (content == NewContent)
+    }
+    if (content == kNewContent) {
         return "new";
+    }
     return "other content of " + std::to_string(content.size()) + " bytes";
 }
 
@@ -101,7 +111,7 @@ struct Scenario {
     bool foreignOwner;     // owned by nobody: the replacement takes over owner and group
 };
 
-const Scenario Scenarios[] = {
+const Scenario kScenarios[] = {
     {"Replaced", true, false, false, false, false},
     {"ReplacedNamedTemp", true, false, true, false, false},
     {"ReplacedOwnedByNobody", true, false, false, false, true},
@@ -119,17 +129,22 @@ public:
         : dir(fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()),
           scenario(scenario) {
         setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
-        if (scenario.exists)
-            WriteBytes(TargetPath(), OldContent);
-        if (scenario.hardLinked)
+        if (scenario.exists) {
+            WriteBytes(TargetPath(), kOldContent);
+        }
+        if (scenario.hardLinked) {
             fs::create_hard_link(TargetPath(), dir.File("link.txt"));
-        if (scenario.foreignOwner) // as root; anyone else writes a file of its own in place
-            chown(TargetPath().c_str(), Nobody, Nobody);
+        }
+        if (scenario.foreignOwner) { // as root; anyone else writes a file of its own in place
+            chown(TargetPath().c_str(), kNobody, kNobody);
+        }
         before = Entries();
-        if (scenario.noAnonymousFiles)
+        if (scenario.noAnonymousFiles) {
             plan.failAlways[SystemCall::OpenAnonymous] = EOPNOTSUPP;
-        if (scenario.folderRefuses)
+        }
+        if (scenario.folderRefuses) {
             plan.refusedFolder = dir.Path().string();
+        }
     }
     ~SaveUnderFaults() { unsetenv("XDG_STATE_HOME"); }
 
@@ -140,8 +155,10 @@ public:
         const ScopedSystemCallFaults installed(plan);
         try {
             SafeFileWriter writer(TargetPath());
-            for (std::size_t at = 0; at < NewContent.size(); at += Block)
-                writer.Write(std::string_view(NewContent).substr(at, Block));
+            const std::string_view content = kNewContent;
+            for (std::size_t at = 0; at < content.size(); at += kBlock) {
+                writer.Write(content.substr(at, kBlock));
+            }
             writer.Commit();
         } catch (const FileWriteError& e) {
             return e.Code();
@@ -155,16 +172,18 @@ public:
 
     std::set<std::string> Entries() const {
         std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir.Path()))
+        for (const auto& entry : fs::directory_iterator(dir.Path())) {
             names.insert(entry.path().filename().string());
+        }
         return names;
     }
 
     // Copies of the old content in the state folder.
     std::vector<fs::path> CopiesKept() const {
         const fs::path copies = state.Path() / "zuvedit";
-        if (!fs::exists(copies))
+        if (!fs::exists(copies)) {
             return {};
+        }
         return {fs::directory_iterator(copies), fs::directory_iterator()};
     }
 
@@ -189,10 +208,12 @@ struct FaultRow {
 };
 
 std::string ActionName(int action) {
-    if (action == ShortWrite)
+    if (action == kShortWrite) {
         return "Short";
-    if (action == EmptyWrite)
+    }
+    if (action == kEmptyWrite) {
         return "Nothing";
+    }
     return strerrorname_np(action);
 }
 
@@ -209,8 +230,8 @@ std::vector<FaultRow> FaultRows() {
     const std::map<SystemCall, std::vector<int>> errors = {
         {SystemCall::Open, {EACCES, ENOSPC, EMFILE}},
         {SystemCall::OpenAnonymous, {EOPNOTSUPP, ENOSPC, EACCES}},
-        {SystemCall::Read, {EIO, ShortWrite}},
-        {SystemCall::Write, {ENOSPC, EFBIG, EIO, ShortWrite, EmptyWrite}},
+        {SystemCall::Read, {EIO, kShortWrite}},
+        {SystemCall::Write, {ENOSPC, EFBIG, EIO, kShortWrite, kEmptyWrite}},
         {SystemCall::Fsync, {EIO, ENOSPC}},
         {SystemCall::Close, {EIO}},
         {SystemCall::Fstat, {EIO}},
@@ -232,8 +253,9 @@ std::vector<FaultRow> FaultRows() {
     std::vector<FaultRow> rows;
     for (const auto& [call, codes] : errors) {
         rows.push_back({call, EINTR});
-        for (const int code : codes)
+        for (const int code : codes) {
             rows.push_back({call, code});
+        }
     }
     return rows;
 }
@@ -247,11 +269,11 @@ void CheckFaultAt(const Scenario& scenario, const FaultRow& row, std::size_t at,
     save.plan.action = row.action;
     const int failure = save.Save();
     SCOPED_TRACE(std::string(scenario.name) + ", attempt " + std::to_string(at));
-    if (row.action == EINTR || row.action == ShortWrite) {
+    if (row.action == EINTR || row.action == kShortWrite) {
         EXPECT_EQ(failure, 0);
     }
     if (failure != 0) {
-        EXPECT_EQ(failure, row.action == EmptyWrite ? EIO : row.action);
+        EXPECT_EQ(failure, row.action == kEmptyWrite ? EIO : row.action);
     }
     if (failure != 0 && !afterRename) {
         EXPECT_EQ(save.Target(), save.OldOrNothing());
@@ -262,17 +284,20 @@ void CheckFaultAt(const Scenario& scenario, const FaultRow& row, std::size_t at,
         EXPECT_EQ(Describe(save.dir.File("link.txt")), save.Target());
     }
     std::set<std::string> expected = save.before;
-    if (save.Target() != "none")
+    if (save.Target() != "none") {
         expected.insert("t.txt");
+    }
     std::set<std::string> left = save.Entries();
     std::vector<fs::path> copies = save.CopiesKept();
-    if (left.erase("t.txt.zuv-backup"))
+    if (left.erase("t.txt.zuv-backup")) {
         copies.push_back(save.dir.Path() / "t.txt.zuv-backup");
+    }
     EXPECT_EQ(left, expected);
     // only a failed removal of the copy leaves it, and then it is whole
     EXPECT_LE(copies.size(), row.call == SystemCall::Unlink ? 1u : 0u);
-    for (const fs::path& copy : copies)
+    for (const fs::path& copy : copies) {
         EXPECT_EQ(Describe(copy.string()), "old") << copy;
+    }
 }
 
 // Each attempt of the call fails in turn, on every path a save can take. A reported failure
@@ -281,14 +306,16 @@ void CheckFaultAt(const Scenario& scenario, const FaultRow& row, std::size_t at,
 TEST_P(SaveFaults, LeaveTheOldOrTheNewContentAndNothingElse) {
     const FaultRow& row = GetParam();
     int tried = 0;
-    for (const Scenario& scenario : Scenarios) {
+    for (const Scenario& scenario : kScenarios) {
         const std::vector<SystemCall> clean = CallsOfACleanSave(scenario);
         const auto rename = std::find(clean.begin(), clean.end(), SystemCall::Rename);
         for (std::size_t at = 0; at < clean.size(); ++at) {
-            if (clean[at] != row.call)
+            if (clean[at] != row.call) {
                 continue;
+            }
             ++tried;
-            CheckFaultAt(scenario, row, at, rename < clean.begin() + std::ptrdiff_t(at));
+            CheckFaultAt(scenario, row, at,
+                         rename < clean.begin() + static_cast<std::ptrdiff_t>(at));
         }
     }
     EXPECT_GT(tried, 0) << "no save makes a " << SystemCallName(row.call) << " call";
@@ -308,10 +335,10 @@ TEST(SaveCalls, EachPathMakesItsOwnCalls) {
     const auto count = [](const std::vector<SystemCall>& calls, SystemCall call) {
         return std::count(calls.begin(), calls.end(), call);
     };
-    const std::vector<SystemCall> replaced = CallsOfACleanSave(Scenarios[0]);
+    const std::vector<SystemCall> replaced = CallsOfACleanSave(kScenarios[0]);
     EXPECT_EQ(count(replaced, SystemCall::Rename), 1);
     EXPECT_EQ(count(replaced, SystemCall::Fallocate), 0);
-    const std::vector<SystemCall> inPlace = CallsOfACleanSave(Scenarios[4]);
+    const std::vector<SystemCall> inPlace = CallsOfACleanSave(kScenarios[4]);
     EXPECT_EQ(count(inPlace, SystemCall::Rename), 0);
     EXPECT_EQ(count(inPlace, SystemCall::Fallocate), 1);
     EXPECT_EQ(count(inPlace, SystemCall::Link), 1) << "the copy is linked in once whole";
@@ -320,12 +347,12 @@ TEST(SaveCalls, EachPathMakesItsOwnCalls) {
 
 // A file-size limit below the new content refuses an in-place save before it writes.
 TEST(SaveCalls, InPlaceSaveOverTheSizeLimitIsRefusedUntouched) {
-    SaveUnderFaults save(Scenarios[4]);
+    SaveUnderFaults save(kScenarios[4]);
     rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
     const auto handler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = old;
-    small.rlim_cur = NewContent.size() - 1;
+    small.rlim_cur = kNewContent.size() - 1;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     const int failure = save.Save();
     setrlimit(RLIMIT_FSIZE, &old);
@@ -339,10 +366,11 @@ TEST(SaveCalls, InPlaceSaveOverTheSizeLimitIsRefusedUntouched) {
 // Temporary files that killed saves left (nobody holds their lock) go at the next save of
 // the same file; those of a save in progress and of other files stay.
 TEST(SaveCalls, TheNextSaveRemovesTemporaryFilesAKillLeft) {
-    SaveUnderFaults save(Scenarios[0]);
+    SaveUnderFaults save(kScenarios[0]);
     for (const char* name :
-         {".t.txt.zuv-Stale1", ".t.txt.zuv-Alive1", ".u.txt.zuv-Other1", ".t.txt.zuv-TooLong1"})
+         {".t.txt.zuv-Stale1", ".t.txt.zuv-Alive1", ".u.txt.zuv-Other1", ".t.txt.zuv-TooLong1"}) {
         WriteBytes(save.dir.File(name), "left");
+    }
     const FileDescriptor alive(open(save.dir.File(".t.txt.zuv-Alive1").c_str(), O_RDONLY));
     ASSERT_EQ(flock(alive.Get(), LOCK_EX), 0);
     EXPECT_EQ(save.Save(), 0);
@@ -378,7 +406,7 @@ TEST_P(SignalDuringSave, StopsAndUndoes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, SignalDuringSave, testing::ValuesIn(Scenarios),
+INSTANTIATE_TEST_SUITE_P(Paths, SignalDuringSave, testing::ValuesIn(kScenarios),
                          [](const testing::TestParamInfo<Scenario>& info) {
                              return std::string(info.param.name);
                          });
@@ -386,7 +414,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, SignalDuringSave, testing::ValuesIn(Scenarios),
 TEST(WriteFully, AWriteOfNothingIsAnError) {
     FaultPlan plan;
     plan.failAt = 0;
-    plan.action = EmptyWrite;
+    plan.action = kEmptyWrite;
     const ScopedSystemCallFaults installed(plan);
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);

@@ -24,7 +24,7 @@ using zuvtest::ListOf;
 
 std::string ControlText(const TScintillaEdit& edit) {
     const QByteArray utf8 = edit.text().toUtf8();
-    return std::string(utf8.constData(), size_t(utf8.size()));
+    return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
 }
 
 long LineStart(TScintillaEdit& edit, int line) {
@@ -51,8 +51,9 @@ const std::string kPreferredCode = "\xfa\x5c";
 TEST(ScintillaEditTest, EveryOneByteValueComesBack) {
     TStringList lines;
     for (int b = 0; b < 256; ++b) {
-        lines.Add(std::string(1, char(b)));
-        lines.Add(std::string(1, char(b)) + "a" + std::string(1, char(b)));
+        lines.Add(std::string(1, static_cast<char>(b)));
+        lines.Add(std::string(1, static_cast<char>(b)) + "a" +
+                  std::string(1, static_cast<char>(b)));
     }
     TScintillaEdit edit;
     edit.SetLines(lines);
@@ -62,7 +63,7 @@ TEST(ScintillaEditTest, EveryOneByteValueComesBack) {
 TEST(ScintillaEditTest, EveryTwoByteValueComesBack) {
     TStringList lines;
     for (int code = 0; code < 0x10000; ++code) {
-        lines.Add(std::string{char(code >> 8), char(code & 0xFF)});
+        lines.Add(std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)});
     }
     TScintillaEdit edit;
     edit.SetLines(lines);
@@ -81,7 +82,7 @@ TEST(ScintillaEditTest, RandomByteStringsComeBack) {
     for (int i = 0; i < 2000; ++i) {
         std::string line;
         for (int n = length(random); n > 0; --n) {
-            line.push_back(char(byte(random)));
+            line.push_back(static_cast<char>(byte(random)));
         }
         lines.Add(line);
     }
@@ -205,7 +206,7 @@ void Drop(TScintillaEdit& edit, QMimeData& mime) {
 }
 
 QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // The ways text enters the control from the user.

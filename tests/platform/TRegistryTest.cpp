@@ -59,28 +59,34 @@ std::unique_ptr<TRegistry> OpenedAt(const char* path) {
 
 void WriteTable() {
     auto registry = OpenedAt(kAppKey);
-    for (const TextCase& entry : kTexts)
+    for (const TextCase& entry : kTexts) {
         registry->WriteString(entry.name, entry.text);
-    for (int value : kIntegers)
+    }
+    for (int value : kIntegers) {
         registry->WriteInteger("Int " + std::to_string(value), value);
+    }
 }
 
 int CountTableMismatches() {
     TRegistry registry;
-    if (!registry.OpenKey(kAppKey, false))
+    if (!registry.OpenKey(kAppKey, false)) {
         return 100;
+    }
     int mismatches = 0;
-    for (const TextCase& entry : kTexts)
+    for (const TextCase& entry : kTexts) {
         mismatches += registry.ReadString(entry.name) != entry.text;
-    for (int value : kIntegers)
+    }
+    for (int value : kIntegers) {
         mismatches += registry.ReadInteger("Int " + std::to_string(value)) != value;
+    }
     return mismatches;
 }
 
 void WriteMany(const std::string& prefix, int count) {
     auto registry = OpenedAt(kAppKey);
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         registry->WriteInteger(prefix + std::to_string(i), i);
+    }
 }
 
 int RunChild(const std::string& job) {
@@ -88,8 +94,9 @@ int RunChild(const std::string& job) {
         WriteTable();
         return 0;
     }
-    if (job == "check-table")
+    if (job == "check-table") {
         return CountTableMismatches();
+    }
     const auto colon = job.find(':');
     WriteMany(job.substr(0, colon), std::stoi(job.substr(colon + 1)));
     return 0;
@@ -110,12 +117,14 @@ const bool kNotAChild = [] {
 
 pid_t StartChild(const std::string& job) {
     std::vector<std::string> variables;
-    for (char** variable = environ; *variable; ++variable)
+    for (char** variable = environ; *variable; ++variable) {
         variables.emplace_back(*variable);
+    }
     variables.push_back("ZUV_REGISTRY_CHILD=" + job);
     std::vector<char*> environment;
-    for (std::string& variable : variables)
+    for (std::string& variable : variables) {
         environment.push_back(variable.data());
+    }
     environment.push_back(nullptr);
     std::string self = fs::read_symlink("/proc/self/exe").string();
     char* arguments[] = {self.data(), nullptr};
@@ -181,8 +190,9 @@ TEST(TRegistryTest, KeysNestNoDeeperThanTheHiveCanHold) {
     zuvtest::ScopedConfigHome home;
     TRegistry registry;
     std::string path = "k";
-    for (std::size_t depth = 1; depth < kMaxKeyDepth - 1; ++depth)
+    for (std::size_t depth = 1; depth < kMaxKeyDepth - 1; ++depth) {
         path += "\\k";
+    }
     ASSERT_TRUE(registry.OpenKey(path, true));
     ASSERT_TRUE(registry.OpenKey("last", true));
     registry.WriteInteger("Deepest", 1);
@@ -365,8 +375,9 @@ TEST(TRegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
 std::vector<fs::path> CorruptCopies(const zuvtest::ScopedConfigHome& home) {
     std::vector<fs::path> copies;
     for (const auto& entry : fs::directory_iterator(home.Path() / "zuvedit")) {
-        if (entry.path().filename().string().starts_with("user.reg.corrupt-"))
+        if (entry.path().filename().string().starts_with("user.reg.corrupt-")) {
             copies.push_back(entry.path());
+        }
     }
     return copies;
 }
@@ -442,15 +453,17 @@ protected:
         const fs::path folder = home.Path() / "zuvedit";
         if (asRoot) {
             fs::permissions(home.Path(), fs::perms::owner_all | fs::perms::others_exec);
-            for (const fs::path& path : {folder, folder / "user.reg", folder / "user.reg.lock"})
+            for (const fs::path& path : {folder, folder / "user.reg", folder / "user.reg.lock"}) {
                 ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0) << path;
+            }
         }
         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
         if (!asRoot) {
             check();
         } else if (const pid_t child = fork(); child == 0) {
-            if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
+            if (setgid(kNobody) != 0 || setuid(kNobody) != 0) {
                 std::_Exit(2);
+            }
             check();
             std::_Exit(HasFailure() ? 1 : 0);
         } else {

@@ -83,8 +83,9 @@ TEST(Decoding, MalformedBytesAreSkippedOneByOne) {
     const std::string text = "a\xE3\x81\x82\xE3\x81"
                              "b\xF0\x9F\x98\x80";
     std::vector<char32_t> decoded;
-    for (std::size_t i = 0; i < text.size();)
+    for (std::size_t i = 0; i < text.size();) {
         decoded.push_back(utf8::Next(text, i));
+    }
     EXPECT_EQ(decoded, (std::vector<char32_t>{U'a', 0x3042, kInvalid, kInvalid, U'b', 0x1F600}));
 }
 

@@ -27,13 +27,15 @@ public:
 
     void SaveToRegistry(BryRegistry* registry) override {
         registry->WriteString("Text", text);
-        if (text == "fail on save")
+        if (text == "fail on save") {
             throw ERegistryException("save failed");
+        }
         registry->WriteString("Done", "yes");
     }
     void LoadFromRegistry(BryRegistry* registry) override {
-        if (!registry->ReadString("Fail").empty())
+        if (!registry->ReadString("Fail").empty()) {
             throw ERegistryException("load failed");
+        }
         text = registry->ReadString("Text");
     }
 
@@ -53,8 +55,9 @@ public:
 
     std::vector<std::string> Texts() const {
         std::vector<std::string> texts;
-        for (int i = 0; i < Count(); ++i)
+        for (int i = 0; i < Count(); ++i) {
             texts.push_back(static_cast<TextItem*>(GetItem(i))->text);
+        }
         return texts;
     }
 };
@@ -84,8 +87,9 @@ std::vector<std::string> ListSubkeys(const zuvtest::ScopedConfigHome& home) {
         ParseHive(zuvtest::ReadBytes((home.Path() / "zuvedit" / "user.reg").string()));
     const RegistryKey* key = root.FindSubkey("Software")->FindSubkey("App");
     std::vector<std::string> names;
-    for (const RegistryKey& subkey : key->Subkeys())
+    for (const RegistryKey& subkey : key->Subkeys()) {
         names.push_back(subkey.Name());
+    }
     return names;
 }
 
@@ -110,16 +114,18 @@ TEST_P(ListSaveTest, RewritesTheItemsAndDeletesTheStaleKeys) {
     zuvtest::ScopedConfigHome home;
     const SaveCase& param = GetParam();
     StoreItems(param.stored);
-    if (param.storedCount)
+    if (param.storedCount) {
         StoreCount(*param.storedCount);
+    }
     OpenList()->WriteString("Other value", "kept");
     {
         BryRegistry stale(OpenList().get(), "Item_3\\Below");
         stale.WriteString("v", "deleted with its parent");
     }
     TextList list;
-    for (const std::string& text : param.saved)
+    for (const std::string& text : param.saved) {
         list.AddItem(new TextItem(text));
+    }
 
     list.SaveToRegistry("Item", OpenList().get());
 
@@ -127,8 +133,9 @@ TEST_P(ListSaveTest, RewritesTheItemsAndDeletesTheStaleKeys) {
     EXPECT_EQ(registry->ReadInteger("Count"), static_cast<int>(param.saved.size()));
     EXPECT_EQ(registry->ReadString("Other value"), "kept");
     EXPECT_THAT(ListSubkeys(home), ElementsAreArray(param.keysAfter));
-    for (size_t i = 0; i < param.saved.size(); ++i)
+    for (size_t i = 0; i < param.saved.size(); ++i) {
         EXPECT_EQ(TextAt("Item_" + std::to_string(i)), param.saved[i]);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -153,8 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BryRegistrySerializableListTest, SaveGoesOnAfterAnItemFails) {
     zuvtest::ScopedConfigHome home;
     TextList list;
-    for (const char* text : {"x", "fail on save", "z"})
+    for (const char* text : {"x", "fail on save", "z"}) {
         list.AddItem(new TextItem(text));
+    }
     list.SaveToRegistry("Item", OpenList().get());
     EXPECT_EQ(OpenList()->ReadInteger("Count"), 3);
     EXPECT_EQ(TextAt("Item_1"), "fail on save");

@@ -48,8 +48,9 @@ ZuvExtensionInfo* NewInfo(const char* extension, KanjiCode code = KanjiCode::UNK
 
 std::vector<std::string> Extensions(const ZuvExtensionList& list) {
     std::vector<std::string> extensions;
-    for (int i = 0; i < list.Count(); ++i)
+    for (int i = 0; i < list.Count(); ++i) {
         extensions.push_back(list.GetInfo(i)->GetExtension());
+    }
     return extensions;
 }
 
@@ -65,8 +66,9 @@ TEST(ZuvExtensionInfoTest, NormalizeExtensionLowersAndDropsLeadingDots) {
         {".", ""},        {"", ""},          {"...", ""},      {" .TXT", " .txt"},
         {"TXT.", "txt."}, {".Ｔxt", "Ｔxt"}, {".ÄBC", "Äbc"},  {"a.B.", "a.b."},
     };
-    for (const auto& [text, normalized] : cases)
+    for (const auto& [text, normalized] : cases) {
         EXPECT_EQ(ZuvExtensionInfo::NormalizeExtension(text), normalized) << text;
+    }
 }
 
 TEST(ZuvExtensionInfoTest, StartsEmptyAndStoresTheNormalisedExtension) {
@@ -138,8 +140,9 @@ TEST(ZuvExtensionInfoTest, ALoadThatFailsLeavesTheFieldsUnchanged) {
 
 TEST(ZuvExtensionListTest, AddOrReplaceKeepsOneSortedEntryPerExtension) {
     ZuvExtensionList list;
-    for (const char* extension : {"txt", "css", "htm"})
+    for (const char* extension : {"txt", "css", "htm"}) {
         list.AddOrReplace(NewInfo(extension, KanjiCode::SJIS));
+    }
     EXPECT_THAT(Extensions(list), ElementsAre("css", "htm", "txt"));
 
     list.AddOrReplace(NewInfo(".TXT", KanjiCode::EUC));
@@ -167,8 +170,9 @@ TEST(ZuvExtensionListTest, AddOrReplaceWithAnEntryAlreadyInTheListKeepsIt) {
 
 TEST(ZuvExtensionListTest, LooksUpTheFirstEntryForTheNormalisedExtension) {
     ZuvExtensionList list;
-    for (const char* extension : {"txt", "css", "TXT", ""})
+    for (const char* extension : {"txt", "css", "TXT", ""}) {
         list.AddItem(NewInfo(extension));
+    }
     EXPECT_EQ(list.IndexOfExtension(".Txt"), 0);
     EXPECT_EQ(list.IndexOfExtension("CSS"), 1);
     EXPECT_EQ(list.IndexOfExtension("."), 3);
@@ -217,8 +221,9 @@ TEST(ZuvExtensionListTest, IsStoredAsCountAndNumberedKeysUnderTheApplicationKey)
 TEST(ZuvExtensionManagerTest, AnEmptyRegistryGivesNoSettings) {
     zuvtest::ScopedConfigHome home;
     ZuvExtensionManager manager;
-    for (const char* extension : {".txt", "", "."})
+    for (const char* extension : {".txt", "", "."}) {
         EXPECT_EQ(manager.FindByExtension(extension), nullptr) << extension;
+    }
     EXPECT_TRUE(TRegistry().OpenKey(kAppKey, false)); // opening creates the key
 }
 

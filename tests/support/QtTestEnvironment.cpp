@@ -24,7 +24,7 @@ private:
     QApplication* application = nullptr;
 };
 
-[[maybe_unused]] const ::testing::Environment* const environment =
+[[maybe_unused]] const ::testing::Environment* const kEnvironment =
     ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 } // namespace

@@ -12,8 +12,9 @@ TempDir::TempDir(const std::filesystem::path& parent) {
     std::string pattern = (parent / "zuvtest-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
-    if (!mkdtemp(buffer.data()))
+    if (!mkdtemp(buffer.data())) {
         throw std::runtime_error("mkdtemp failed");
+    }
     path = buffer.data();
 }
 
@@ -25,29 +26,33 @@ TempDir::~TempDir() {
 }
 
 ScopedConfigHome::ScopedConfigHome() {
-    if (const char* old = std::getenv("XDG_CONFIG_HOME"))
+    if (const char* old = std::getenv("XDG_CONFIG_HOME")) {
         previous = old;
+    }
     setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1);
 }
 
 ScopedConfigHome::~ScopedConfigHome() {
-    if (previous)
+    if (previous) {
         setenv("XDG_CONFIG_HOME", previous->c_str(), 1);
-    else
+    } else {
         unsetenv("XDG_CONFIG_HOME");
+    }
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
+    if (!out) {
         throw std::runtime_error("cannot write " + path);
+    }
 }
 
 std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
+    if (!in) {
         throw std::runtime_error("cannot read " + path);
+    }
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

@@ -54,15 +54,17 @@ inline bool IsAllowed(const QString& text) {
 // allowed caption.
 inline bool LooksEnglish(QString text) {
     text.remove(u'&');
-    if (IsAllowed(text))
+    if (IsAllowed(text)) {
         return false;
+    }
     static const QRegularExpression kPath(QStringLiteral("(^|\\s)/\\S*"));
     text.remove(kPath);
     static const QStringList kNames{QStringLiteral("Z.U.V.Editor"),  QStringLiteral("ZuvEdit"),
                                     QStringLiteral("Copyright (C)"), QStringLiteral("KiB"),
                                     QStringLiteral("MiB"),           QStringLiteral("GiB")};
-    for (const QString& name : kNames)
+    for (const QString& name : kNames) {
         text.replace(name, QString());
+    }
     static const QRegularExpression kWord(QStringLiteral("[A-Za-z]{2,}"));
     return kWord.match(text).hasMatch();
 }
@@ -76,8 +78,9 @@ inline std::string Where(const QObject* object, const char* what) {
 
 inline void Add(std::vector<Caption>& captions, const QObject* object, const char* what,
                 const QString& text) {
-    if (!text.isEmpty())
+    if (!text.isEmpty()) {
         captions.push_back({Where(object, what), text});
+    }
 }
 
 // The rows under the view's root; the first column is skipped in the views
@@ -85,8 +88,9 @@ inline void Add(std::vector<Caption>& captions, const QObject* object, const cha
 inline void AddItems(std::vector<Caption>& captions, const QAbstractItemView* view,
                      bool firstColumnIsData) {
     const QAbstractItemModel* model = view->model();
-    if (model == nullptr)
+    if (model == nullptr) {
         return;
+    }
     const QModelIndex root = view->rootIndex();
     for (int row = 0; row < model->rowCount(root); ++row) {
         for (int column = firstColumnIsData ? 1 : 0; column < model->columnCount(root); ++column) {
@@ -106,31 +110,39 @@ inline std::vector<Caption> Captions(const QWidget* window,
     widgets.prepend(const_cast<QWidget*>(window));
     for (const QWidget* widget : widgets) {
         using detail::Add;
-        if (widget->isWindow())
+        if (widget->isWindow()) {
             Add(captions, widget, "title", widget->windowTitle());
+        }
         Add(captions, widget, "tool tip", widget->toolTip());
         Add(captions, widget, "what's this", widget->whatsThis());
-        if (const auto* label = qobject_cast<const QLabel*>(widget))
+        if (const auto* label = qobject_cast<const QLabel*>(widget)) {
             Add(captions, widget, "text", label->text());
-        if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        }
+        if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
             Add(captions, widget, "text", button->text());
-        if (const auto* group = qobject_cast<const QGroupBox*>(widget))
+        }
+        if (const auto* group = qobject_cast<const QGroupBox*>(widget)) {
             Add(captions, widget, "title", group->title());
-        if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+        }
+        if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
             Add(captions, widget, "placeholder", edit->placeholderText());
-        if (const auto* menu = qobject_cast<const QMenu*>(widget))
+        }
+        if (const auto* menu = qobject_cast<const QMenu*>(widget)) {
             Add(captions, widget, "title", menu->title());
+        }
         if (const auto* combo = qobject_cast<const QComboBox*>(widget)) {
             for (int i = 0; i < combo->count(); ++i) {
                 // A folder in the file dialog's "look in" list is data.
-                if (!combo->itemText(i).startsWith(u'/'))
+                if (!combo->itemText(i).startsWith(u'/')) {
                     Add(captions, widget, "item", combo->itemText(i));
+                }
             }
         }
         if (const auto* header = qobject_cast<const QHeaderView*>(widget)) {
-            for (int i = 0; header->model() != nullptr && i < header->count(); ++i)
+            for (int i = 0; header->model() != nullptr && i < header->count(); ++i) {
                 Add(captions, widget, "section",
                     header->model()->headerData(i, header->orientation()).toString());
+            }
         } else if (const auto* view = qobject_cast<const QAbstractItemView*>(widget)) {
             const bool data =
                 std::find(dataViews.begin(), dataViews.end(), widget) != dataViews.end();
@@ -152,8 +164,9 @@ inline std::vector<Caption> Captions(const QWidget* window,
 inline std::vector<std::string> English(const std::vector<Caption>& captions) {
     std::vector<std::string> english;
     for (const Caption& caption : captions) {
-        if (LooksEnglish(caption.text))
+        if (LooksEnglish(caption.text)) {
             english.push_back(caption.where + ": " + caption.text.toStdString());
+        }
     }
     return english;
 }

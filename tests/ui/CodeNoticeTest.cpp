@@ -17,8 +17,9 @@ namespace {
 // A path of exactly 300 bytes: Japanese folder names and an ASCII file name.
 std::string LongPath() {
     std::string path = "/home/user";
-    while (path.size() + 37 < 280)
+    while (path.size() + 37 < 280) {
         path += "/とても長いフォルダの名前"; // 1 + 12 * 3 bytes
+    }
     path += "/";
     path += std::string(300 - path.size() - 4, 'x') + ".txt";
     return path;
@@ -60,10 +61,11 @@ Shown ShowNotice(const NoticeCase& c) {
                  label->fontMetrics()};
         form->CancelButton->click();
     });
-    if (c.save)
+    if (c.save) {
         selector.ExecuteForSave(notice);
-    else
+    } else {
         selector.ExecuteForOpen(notice);
+    }
     return shown;
 }
 
@@ -77,8 +79,9 @@ TEST_P(CodeNoticeTest, ShowsThePathOnOneLineAndBothLinesBelowIt) {
     EXPECT_EQ(lines[1], QStringLiteral("漢字コードを指定してね。"));
     EXPECT_EQ(lines[2], c.save ? QStringLiteral("保存するよ。") : QStringLiteral("読み込むよ。"));
     EXPECT_FALSE(shown.wraps);
-    for (const QString& line : lines)
+    for (const QString& line : lines) {
         EXPECT_LE(shown.metrics.horizontalAdvance(line), shown.width) << line.toStdString();
+    }
     // All three lines fit the label's height.
     EXPECT_LE(
         shown.metrics.boundingRect(QRect(0, 0, shown.width, 1000), Qt::AlignHCenter, shown.text)

@@ -176,12 +176,8 @@ TEST_P(ExtensionSettingsRowsTest, StepsGiveTheseRowsAndFields) {
     EXPECT_FALSE(manager.EditSettings());
 }
 
-constexpr auto SJIS = KanjiCode::SJIS;
-constexpr auto JIS = KanjiCode::JIS;
-constexpr auto EUC = KanjiCode::EUC;
-constexpr auto CRLF = NewlineType::CR_LF;
-constexpr auto CR = NewlineType::CR;
-constexpr auto LF = NewlineType::LF;
+using KanjiCode::EUC, KanjiCode::JIS, KanjiCode::SJIS;
+using NewlineType::CR, NewlineType::CR_LF, NewlineType::LF;
 
 const std::vector<Stored> kRegistryOrder = {{"txt", "sjis", "CR LF"},
                                             {"css", "JIS", "LF"},
@@ -191,21 +187,21 @@ const std::vector<Stored> kRegistryOrder = {{"txt", "sjis", "CR LF"},
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExtensionSettingsRowsTest,
     ::testing::Values(
-        RowsCase{"SetIntoEmpty", {}, {Set(".HTML", JIS, LF)}, {"html|JIS|LF"}, "", SJIS, CRLF},
+        RowsCase{"SetIntoEmpty", {}, {Set(".HTML", JIS, LF)}, {"html|JIS|LF"}, "", SJIS, CR_LF},
         RowsCase{"SetReplacesItsExtension",
                  {},
-                 {Set("txt", SJIS, CRLF), Set("TXT", EUC, CR)},
+                 {Set("txt", SJIS, CR_LF), Set("TXT", EUC, CR)},
                  {"txt|EUC|CR"},
                  "",
                  SJIS,
-                 CRLF},
+                 CR_LF},
         RowsCase{"SetSorts",
                  {},
-                 {Set("css", SJIS, CRLF), Set("txt", JIS, LF), Set("htm", EUC, CR)},
+                 {Set("css", SJIS, CR_LF), Set("txt", JIS, LF), Set("htm", EUC, CR)},
                  {"css|SJIS|CR LF", "htm|EUC|CR", "txt|JIS|LF"},
                  "",
                  SJIS,
-                 CRLF},
+                 CR_LF},
         RowsCase{"SetOfNothingOrDotsDoesNothing",
                  {{"css", "SJIS", "CR LF"}},
                  {Set("", JIS, LF), Set(".", JIS, LF), Set("...", JIS, LF)},
@@ -214,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                  JIS,
                  LF},
         RowsCase{
-            "SetOfBlanksStoresBlanks", {}, {Set("  ", EUC, LF)}, {"  |EUC|LF"}, "", SJIS, CRLF},
+            "SetOfBlanksStoresBlanks", {}, {Set("  ", EUC, LF)}, {"  |EUC|LF"}, "", SJIS, CR_LF},
         RowsCase{"DeleteOfMissingKeepsEverything",
                  {{"css", "SJIS", "CR LF"}},
                  {Choose(EUC, CR), Delete("txt")},
@@ -228,28 +224,28 @@ INSTANTIATE_TEST_SUITE_P(
                  {"css|JIS|LF"},
                  "",
                  SJIS,
-                 CRLF},
+                 CR_LF},
         RowsCase{"RegistryOrderAndDuplicatesUntilAChange",
                  kRegistryOrder,
                  {Delete(""), Delete("zip")},
                  {"txt|SJIS|CR LF", "css|JIS|LF", "txt|EUC|CR", "md|UNKNOWN|UNKNOWN"},
                  "zip",
                  SJIS,
-                 CRLF},
+                 CR_LF},
         RowsCase{"SetRebuildsRegistryRowsSortedLastWins",
                  kRegistryOrder,
                  {Set("c", EUC, LF)},
                  {"c|EUC|LF", "css|JIS|LF", "md|UNKNOWN|UNKNOWN", "txt|EUC|CR"},
                  "",
                  SJIS,
-                 CRLF},
+                 CR_LF},
         RowsCase{"DeleteRemovesEveryDuplicate",
                  kRegistryOrder,
                  {Delete("txt")},
                  {"css|JIS|LF", "md|UNKNOWN|UNKNOWN"},
                  "",
                  SJIS,
-                 CRLF},
+                 CR_LF},
         RowsCase{"ClickCopiesTheRow",
                  {{"css", "JIS", "LF"}, {"txt", "EUC", "CR"}},
                  {ClickRow(1)},
@@ -271,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
             {"md|JIS|CR"},
             "",
             SJIS,
-            CRLF}),
+            CR_LF}),
     zuvtest::CaseName());
 
 TEST_F(ExtensionSettingsDialogTest, ShowsTheFormAsAReportList) {
@@ -291,7 +287,7 @@ TEST_F(ExtensionSettingsDialogTest, ShowsTheFormAsAReportList) {
             EXPECT_FALSE(view->rootIsDecorated());
             EXPECT_EQ(view->editTriggers(), QAbstractItemView::NoEditTriggers);
             EXPECT_EQ(form->focusWidget(), form->ExtensionOKButton);
-            ExpectChecked(form, SJIS, CRLF);
+            ExpectChecked(form, SJIS, CR_LF);
         }},
         Cancel));
 }

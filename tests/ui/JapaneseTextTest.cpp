@@ -41,8 +41,9 @@ using Captions = std::vector<Caption>;
 
 template <class Form> Form* ShownForm() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* form = dynamic_cast<Form*>(widget); form != nullptr && form->isVisible())
+        if (auto* form = dynamic_cast<Form*>(widget); form != nullptr && form->isVisible()) {
             return form;
+        }
     }
     return nullptr;
 }
@@ -65,8 +66,9 @@ Captions FileDialogCaptions(QFileDialog* dialog, const Folder& folder) {
     auto* tree = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
     auto* list = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
     EXPECT_TRUE(tree != nullptr && list != nullptr);
-    if (tree == nullptr || list == nullptr)
+    if (tree == nullptr || list == nullptr) {
         return {};
+    }
     EXPECT_TRUE(QTest::qWaitFor([&] { return tree->model()->rowCount(tree->rootIndex()) == 3; }));
     // Sizes and types are filled in after the rows.
     EXPECT_TRUE(QTest::qWaitFor([&] {
@@ -114,8 +116,9 @@ Captions CreateQuestion() {
         driver.When<QMessageBox>([&](QMessageBox* question) {
             seen = zuvtest::Captions(question);
             for (QAbstractButton* button : question->buttons()) {
-                if (question->buttonRole(button) == QMessageBox::NoRole)
+                if (question->buttonRole(button) == QMessageBox::NoRole) {
                     button->click();
+                }
             }
             QTimer::singleShot(0, dialog, &QDialog::reject);
         });
@@ -154,8 +157,9 @@ Captions Notice() {
     ZuvMessageBox messageBox(nullptr);
     messageBox.ShowNotice("/tmp/a.txt を読み込み中…");
     Captions seen;
-    if (auto* form = ShownForm<TZuvMessageBoxForm>())
+    if (auto* form = ShownForm<TZuvMessageBoxForm>()) {
         seen = zuvtest::Captions(form);
+    }
     messageBox.HideNotice();
     return seen;
 }
@@ -275,11 +279,13 @@ TEST(JapaneseTextTest, WalkFindsEnglishCaptions) {
         zuvtest::English(zuvtest::Captions(&dialog, {faces, tree}));
     EXPECT_EQ(english.size(), 8u);
     std::string all;
-    for (const std::string& line : english)
+    for (const std::string& line : english) {
         all += line + "\n";
+    }
     for (const char* text : {"Select Font", "Look in:", "Cannot open", "Parent Directory",
-                             "Bold Italic", "Name", "1,006 bytes", "Show &hidden files"})
+                             "Bold Italic", "Name", "1,006 bytes", "Show &hidden files"}) {
         EXPECT_NE(all.find(text), std::string::npos) << text << " not found in\n" << all;
+    }
     EXPECT_EQ(all.find("DejaVu"), std::string::npos);
     EXPECT_EQ(all.find("保存するよ"), std::string::npos);
 }
