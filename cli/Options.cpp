@@ -60,7 +60,7 @@ bool IsOption(const std::string& arg) {
 
 class ArgReader {
 public:
-    explicit ArgReader(const std::vector<std::string>& args) : args(args) {}
+    explicit ArgReader(const std::vector<std::string>& given) : args(given) {}
     bool Done() const { return next == args.size(); }
     const std::string& Next() { return args[next++]; }
     const std::string& ValueOf(const std::string& option) {

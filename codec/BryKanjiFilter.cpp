@@ -13,6 +13,12 @@ constexpr unsigned char kSS2 = 0x8E; // EUC prefix of a half-width katakana
 constexpr unsigned char kSS3 = 0x8F; // EUC prefix of a JIS X 0212 character
 constexpr unsigned char kLf = 0x0A;
 constexpr unsigned char kCr = 0x0D;
+// The escape sequences of JIS: ESC $ B shifts to kanji, ESC ( B to ASCII, ESC ( J to JIS
+// Roman (ASCII here); ESC $ and ESC ( with any other final byte shift all the same.
+constexpr unsigned char kToKanji = 0x24;  // $
+constexpr unsigned char kToSingle = 0x28; // (
+constexpr unsigned char kFinalB = 0x42;
+constexpr unsigned char kFinalJ = 0x4A;
 
 // The geta mark 〓, written for a character that the target code cannot hold.
 constexpr unsigned char kGetaSjis[] = {0x81, 0xAC};
@@ -190,7 +196,7 @@ bool StartsShift(const unsigned char* in, std::size_t i, std::size_t length) {
     }
     const unsigned char c = in[i];
     return c == kSo || c == kSi ||
-           (c == kEsc && i + 1 < length && (in[i + 1] == 0x24 || in[i + 1] == 0x28));
+           (c == kEsc && i + 1 < length && (in[i + 1] == kToKanji || in[i + 1] == kToSingle));
 }
 
 // Follows the shifts of a JIS line to tell whether they are exactly those that the
@@ -442,7 +448,7 @@ KanjiCode BryKanjiFilter::DetectCode(std::string_view text) {
         }
         if (c == kEsc) {
             const int next = i + 1 < length ? bytes[i + 1] : 0;
-            return next == 0x24 || next == 0x28 ? KanjiCode::JIS : KanjiCode::UNKNOWN;
+            return next == kToKanji || next == kToSingle ? KanjiCode::JIS : KanjiCode::UNKNOWN;
         }
         if (c >= 0x80 && c <= 0x9F) {
             return KanjiCode::SJIS;
@@ -647,14 +653,14 @@ unsigned char* BryKanjiFilter::JisToEucInto(const unsigned char* in, std::size_t
                 ++i;
             } else {
                 // ESC $ and ESC ( with whatever byte follows, even one cut off.
-                const bool kanji = in[i + 1] == 0x24;
+                const bool kanji = in[i + 1] == kToKanji;
                 const int final = i + 2 < length ? in[i + 2] : -1;
                 mode = kanji ? JisKanji : JisAscii;
-                shifts.Add(
-                    kanji ? (final == 0x42 ? JisShiftCheck::EscDollarB : JisShiftCheck::OtherShift)
-                          : (final == 0x42   ? JisShiftCheck::EscParenB
-                             : final == 0x4A ? JisShiftCheck::EscParenJ
-                                             : JisShiftCheck::OtherShift));
+                shifts.Add(kanji ? (final == kFinalB ? JisShiftCheck::EscDollarB
+                                                     : JisShiftCheck::OtherShift)
+                                 : (final == kFinalB   ? JisShiftCheck::EscParenB
+                                    : final == kFinalJ ? JisShiftCheck::EscParenJ
+                                                       : JisShiftCheck::OtherShift));
                 i += 3;
             }
             if (i >= length || in[i] >= 0x20 || !StartsShift(in, i, length)) {
@@ -690,7 +696,7 @@ unsigned char* BryKanjiFilter::PutJisKanji(unsigned char* p, std::uint8_t& mode,
         p = Put(p, kSi);
     }
     if (mode != JisKanji) {
-        p = PutEscape(p, 0x24, 0x42);
+        p = PutEscape(p, kToKanji, kFinalB);
     }
     mode = JisKanji;
     return Put(Put(p, first), second);
@@ -717,7 +723,7 @@ unsigned char* BryKanjiFilter::EucToJisInto(const unsigned char* in, std::size_t
                 continue;
             }
             if (mode == JisKanji) {
-                p = PutEscape(p, 0x28, 0x42);
+                p = PutEscape(p, kToSingle, kFinalB);
             } else if (mode == JisKatakana) {
                 p = Put(p, kSi);
             }
@@ -729,7 +735,7 @@ unsigned char* BryKanjiFilter::EucToJisInto(const unsigned char* in, std::size_t
             i = MapWords(in, i + 2, length, p, EucKanjiRun, ClearHighBits);
         } else if (c == kSS2 && i + 1 < length && IsKatakana(in[i + 1])) {
             if (mode == JisKanji) {
-                p = PutEscape(p, 0x28, 0x42);
+                p = PutEscape(p, kToSingle, kFinalB);
             }
             if (mode != JisKatakana) {
                 p = Put(p, kSo);
@@ -746,7 +752,7 @@ unsigned char* BryKanjiFilter::EucToJisInto(const unsigned char* in, std::size_t
         }
     }
     if (mode == JisKanji) {
-        p = PutEscape(p, 0x28, 0x4A);
+        p = PutEscape(p, kToSingle, kFinalJ);
     } else if (mode == JisKatakana) {
         p = Put(p, kSi);
     }

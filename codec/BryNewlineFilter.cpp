@@ -279,8 +279,8 @@ void BryNewlineFilter::Require(Mode wanted) {
     if (mode == Mode::Closed) {
         Fail(0, kNotOpened);
     }
-    const bool writing = wanted != Mode::Reading;
-    if (writing != IsWriting()) {
+    const bool wantsWriting = wanted != Mode::Reading;
+    if (wantsWriting != IsWriting()) {
         Fail(EBADF);
     }
 }

@@ -2,5 +2,5 @@
 
 #include <utility>
 
-BryNewlineFilterIOException::BryNewlineFilterIOException(int errorCode, AnsiString errorMessage)
-    : errorCode(errorCode), errorMessage(std::move(errorMessage)) {}
+BryNewlineFilterIOException::BryNewlineFilterIOException(int code, AnsiString message)
+    : errorCode(code), errorMessage(std::move(message)) {}

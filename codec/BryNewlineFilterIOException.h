@@ -6,8 +6,8 @@
 class BryNewlineFilterIOException {
 public:
     BryNewlineFilterIOException() = default;
-    // errorCode is the errno value, or 0 for a misuse of the filter.
-    BryNewlineFilterIOException(int errorCode, AnsiString errorMessage);
+    // code is the errno value, or 0 for a misuse of the filter.
+    BryNewlineFilterIOException(int code, AnsiString message);
 
     int GetErrorCode() const { return errorCode; }
     const AnsiString& GetErrorMessage() const { return errorMessage; }

@@ -8,8 +8,8 @@
 // The load step of one line: its Shift_JIS form; the JIS shift state carries on.
 class DocumentConverter::LineDecoder {
 public:
-    LineDecoder(BryKanjiFilter& reading, KanjiCode from)
-        : reading(reading), source(from == KanjiCode::UNKNOWN ? KanjiCode::SJIS : from) {
+    LineDecoder(BryKanjiFilter& filter, KanjiCode from)
+        : reading(filter), source(from == KanjiCode::UNKNOWN ? KanjiCode::SJIS : from) {
         reading.SetSourceCode(source);
         reading.SetTargetCode(KanjiCode::SJIS);
     }
@@ -75,7 +75,8 @@ off_t SeekableStart(int fd) {
 
 } // namespace
 
-DocumentConverter::DocumentConverter(int fd) : fd(fd), start(SeekableStart(fd)) {}
+DocumentConverter::DocumentConverter(int descriptor)
+    : fd(descriptor), start(SeekableStart(descriptor)) {}
 
 DocumentConverter::~DocumentConverter() = default;
 

@@ -1,9 +1,9 @@
 #include "codec/LineWriter.h"
 
-LineWriter::LineWriter(BryKanjiFilter& kanjiFilter, KanjiCode kanjiCode, const LineOrigins& origins,
-                       const GetaReport& report)
-    : kanjiFilter(kanjiFilter), origins(origins), report(report),
-      keptAsRead(kanjiCode == origins.code && !origins.kept.empty()) {
+LineWriter::LineWriter(BryKanjiFilter& filter, KanjiCode kanjiCode, const LineOrigins& lineOrigins,
+                       const GetaReport& getaReport)
+    : kanjiFilter(filter), origins(lineOrigins), report(getaReport),
+      keptAsRead(kanjiCode == lineOrigins.code && !lineOrigins.kept.empty()) {
     kanjiFilter.SetSourceCode(KanjiCode::SJIS);
     kanjiFilter.SetTargetCode(kanjiCode);
 }

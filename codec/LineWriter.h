@@ -38,8 +38,8 @@ using GetaReport = std::function<void(const GetaLine&)>;
 // it was read with when it is written in the code it was read in, any other converted.
 class LineWriter {
 public:
-    LineWriter(BryKanjiFilter& kanjiFilter, KanjiCode kanjiCode, const LineOrigins& origins,
-               const GetaReport& report);
+    LineWriter(BryKanjiFilter& filter, KanjiCode kanjiCode, const LineOrigins& lineOrigins,
+               const GetaReport& getaReport);
 
     // Whether a line needs more than its Shift_JIS bytes written as they are.
     bool Transforms() const;

@@ -8,7 +8,7 @@
 
 class Exception : public std::exception {
 public:
-    explicit Exception(AnsiString message) : message(std::move(message)) {}
+    explicit Exception(AnsiString text) : message(std::move(text)) {}
 
     const AnsiString& Message() const { return message; }
     const char* what() const noexcept override { return message.c_str(); }

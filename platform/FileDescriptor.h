@@ -7,7 +7,7 @@
 
 class FileDescriptor {
 public:
-    explicit FileDescriptor(int fd = -1) : fd(fd) {}
+    explicit FileDescriptor(int descriptor = -1) : fd(descriptor) {}
     ~FileDescriptor() {
         if (fd >= 0) {
             sys::Close(fd);

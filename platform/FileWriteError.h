@@ -7,7 +7,7 @@
 
 class FileWriteError : public Exception {
 public:
-    explicit FileWriteError(int code) : Exception(std::strerror(code)), code(code) {}
+    explicit FileWriteError(int error) : Exception(std::strerror(error)), code(error) {}
 
     int Code() const { return code; }
 

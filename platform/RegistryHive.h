@@ -44,7 +44,7 @@ struct RegistryValue {
 class RegistryKey {
 public:
     RegistryKey() = default;
-    explicit RegistryKey(AnsiString name) : name(std::move(name)) {}
+    explicit RegistryKey(AnsiString keyName) : name(std::move(keyName)) {}
 
     const AnsiString& Name() const { return name; }
     const std::vector<RegistryValue>& Values() const { return values; }

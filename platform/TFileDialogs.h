@@ -14,7 +14,7 @@ public:
     const AnsiString& FileName() const { return fileName; }
 
 protected:
-    explicit TFileDialog(QFileDialog::AcceptMode mode) : mode(mode) {}
+    explicit TFileDialog(QFileDialog::AcceptMode acceptMode) : mode(acceptMode) {}
 
 private:
     QFileDialog::AcceptMode mode;

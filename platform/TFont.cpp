@@ -56,6 +56,7 @@ QFont FontToQFont(const TFont& font) {
 }
 
 void RegisterFontSubstitutes() {
-    QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
-    QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
+    QFont::insertSubstitution(QString::fromUtf8(kGothicFace), QStringLiteral("IPAGothic"));
+    QFont::insertSubstitution(QString::fromUtf8(kProportionalGothicFace),
+                              QStringLiteral("IPAPGothic"));
 }

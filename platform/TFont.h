@@ -31,5 +31,9 @@ TColor QColorToColor(const QColor& color);
 // Face, size and style; the colour is not part of a QFont.
 QFont FontToQFont(const TFont& font);
 
-// Makes "ＭＳ ゴシック" and "ＭＳ Ｐゴシック" resolve to the installed IPA faces.
+// The faces the editor's design names: fixed-pitch for the text, proportional for the
+// forms. RegisterFontSubstitutes makes them resolve to the installed IPA faces.
+inline constexpr char kGothicFace[] = "ＭＳ ゴシック";
+inline constexpr char kProportionalGothicFace[] = "ＭＳ Ｐゴシック";
+
 void RegisterFontSubstitutes();

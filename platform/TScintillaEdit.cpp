@@ -26,7 +26,7 @@ constexpr int kStrikeIndicator = QsciScintillaBase::INDIC_CONTAINER;
 // an exception.
 class FillScope {
 public:
-    FillScope(TScintillaEdit& edit, bool& filling) : edit(edit), filling(filling) {
+    FillScope(TScintillaEdit& control, bool& flag) : edit(control), filling(flag) {
         filling = true;
         edit.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
     }
@@ -50,7 +50,8 @@ constexpr char kTooBig[] = "テキストが大きすぎて、エディットコ�
 // growing it later copies the text so far, and for a moment holds it twice.
 class DocumentLoader {
 public:
-    DocumentLoader(TScintillaEdit& edit, std::size_t sizeHint) : edit(edit), sizeHint(sizeHint) {
+    DocumentLoader(TScintillaEdit& control, std::size_t expected)
+        : edit(control), sizeHint(expected) {
         chunk.resize(kChunk + cp932::MaxDecodedSize(kChunk));
     }
     ~DocumentLoader() {
@@ -146,7 +147,7 @@ TStringList DroppedFiles(const QMimeData* mime) {
 
 TScintillaEdit::TScintillaEdit(QWidget* parent) : QsciScintilla(parent) {
     Configure();
-    SetFont(TFont{.Name = "ＭＳ ゴシック"});
+    SetFont(TFont{.Name = kGothicFace});
 }
 
 void TScintillaEdit::Configure() {
@@ -181,7 +182,8 @@ void TScintillaEdit::ShowRawBytes() {
     for (int byte = 0; byte < 0x100; ++byte) {
         if (byte == '\n' || byte == '\r' || byte >= 0x80) {
             const QByteArray blob = "x" + QByteArray::number(byte, 16).toUpper();
-            SendScintilla(SCI_SETREPRESENTATION, cp932::RawByteCharacter(byte).c_str(),
+            const auto raw = static_cast<unsigned char>(byte);
+            SendScintilla(SCI_SETREPRESENTATION, cp932::RawByteCharacter(raw).c_str(),
                           blob.constData());
         }
     }
@@ -363,8 +365,8 @@ void TScintillaEdit::ShowDocument(void* document, const std::vector<int>& linesW
 }
 
 std::string_view TScintillaEdit::DocumentText() const {
-    const auto* data = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
-    return std::string_view(data, static_cast<size_t>(SendScintilla(SCI_GETLENGTH)));
+    const auto* text = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
+    return std::string_view(text, static_cast<size_t>(SendScintilla(SCI_GETLENGTH)));
 }
 
 // A line whose state survived the edits is unchanged when its text still is

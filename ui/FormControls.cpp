@@ -1,5 +1,7 @@
 #include "ui/FormControls.h"
 
+#include "platform/TFont.h"
+
 #include <QFont>
 #include <QFrame>
 #include <QGuiApplication>
@@ -18,7 +20,7 @@ AnsiString ToAnsiString(const QString& text) {
 }
 
 void SetFormFont(QWidget* form) {
-    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    QFont font(QString::fromUtf8(kProportionalGothicFace));
     font.setPixelSize(12);
     form->setFont(font);
 }

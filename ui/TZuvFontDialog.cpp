@@ -153,7 +153,7 @@ TZuvFontDialog::TZuvFontDialog(QWidget* parent) : QDialog(parent) {
     connect(UnderlineBox, &QCheckBox::toggled, this, [this] { EffectsChosen(); });
     connect(ColorBox, &QComboBox::currentIndexChanged, this, [this] { EffectsChosen(); });
 
-    SetFont(TFont{"ＭＳ Ｐゴシック", 9});
+    SetFont(TFont{kProportionalGothicFace, 9});
 }
 
 void TZuvFontDialog::SetFont(const TFont& newFont) {

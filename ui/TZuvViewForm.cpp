@@ -50,9 +50,9 @@ AnsiString DisplayFileName(const AnsiString& fileName) {
 
 TZuvViewForm::TZuvViewForm() {
     SetCaption("Z.U.V.Editorちゃん");
-    setFont(FontToQFont(TFont{"ＭＳ Ｐゴシック", 9}));
+    setFont(FontToQFont(TFont{kProportionalGothicFace, 9}));
     ViewEdit = new TScintillaEdit(this);
-    ViewEdit->SetFont(TFont{"ＭＳ ゴシック", 9});
+    ViewEdit->SetFont(TFont{kGothicFace, 9});
     ViewEdit->OnDropFiles = [this](const TStringList& paths) { DropFiles(paths); };
     setCentralWidget(ViewEdit);
     ViewFontDialog = new TZuvFontDialog(this);

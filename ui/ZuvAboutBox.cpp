@@ -1,7 +1,7 @@
 #include "ui/ZuvAboutBox.h"
 
-ZuvAboutBox::ZuvAboutBox(ZuvEditor* editor)
-    : editor(editor), form(Application->CreateForm<TZuvAboutBoxForm>()) {}
+ZuvAboutBox::ZuvAboutBox(ZuvEditor* owner)
+    : editor(owner), form(Application->CreateForm<TZuvAboutBoxForm>()) {}
 
 ZuvAboutBox::~ZuvAboutBox() {
     delete form.data();

@@ -2,8 +2,8 @@
 
 #include <QFrame>
 
-ZuvExtensionSelector::ZuvExtensionSelector(ZuvEditor* editor)
-    : editor(editor), form(Application->CreateForm<TZuvExtensionSelectForm>()) {
+ZuvExtensionSelector::ZuvExtensionSelector(ZuvEditor* owner)
+    : editor(owner), form(Application->CreateForm<TZuvExtensionSelectForm>()) {
     form->SetSelector(this);
 }
 

@@ -6,8 +6,8 @@ AnsiString Run(TFileDialog& dialog) {
 }
 } // namespace
 
-ZuvFileSelector::ZuvFileSelector(ZuvEditor* editor)
-    : editor(editor), form(Application->CreateForm<TZuvFileSelectorDialogsForm>()) {}
+ZuvFileSelector::ZuvFileSelector(ZuvEditor* owner)
+    : editor(owner), form(Application->CreateForm<TZuvFileSelectorDialogsForm>()) {}
 
 ZuvFileSelector::~ZuvFileSelector() {
     delete form.data();

@@ -4,8 +4,8 @@
 
 #include <QLabel>
 
-ZuvMessageBox::ZuvMessageBox(ZuvEditor* editor)
-    : editor(editor), noticeForm(Application->CreateForm<TZuvMessageBoxForm>()),
+ZuvMessageBox::ZuvMessageBox(ZuvEditor* owner)
+    : editor(owner), noticeForm(Application->CreateForm<TZuvMessageBoxForm>()),
       questionForm(Application->CreateForm<TZuvMessageBoxFormYN>()) {}
 
 ZuvMessageBox::~ZuvMessageBox() {

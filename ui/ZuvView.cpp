@@ -27,7 +27,7 @@ TScintillaEdit::KeptLineDecoder KeptLineDecoderFor(KanjiCode code) {
 
 } // namespace
 
-ZuvView::ZuvView(ZuvEditor* editor) : editor(editor) {
+ZuvView::ZuvView(ZuvEditor* owner) : editor(owner) {
     form = Application->CreateForm<TZuvViewForm>();
     form->SetView(this);
     LoadWindowSettings();

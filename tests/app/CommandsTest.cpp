@@ -501,7 +501,7 @@ TEST_P(DefaultsTest, StoresWindowSizeAndFontOnlyOnYes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, DefaultsTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Yes" : "No"; });
+                         [](const auto& testCase) { return testCase.param ? "Yes" : "No"; });
 
 TEST_F(CommandTest, ClosedExtensionDialogChangesNothing) {
     StoreTxtSetting("EUC LF");

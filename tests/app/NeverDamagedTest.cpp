@@ -109,7 +109,7 @@ TEST_P(RoundTrip, UnchangedLinesKeepTheirBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCode, RoundTrip, ::testing::ValuesIn(kRoundTrips),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(NeverDamaged, KeptLinesSurviveDeletingTheLineAboveAndItsUndo) {
     const auto editor = Open(kEuc);
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    Hex("78 61 0A 1B 24 42 22 2E 24 22 22 2E 1B 28 4A 0A 1B 24 42 "
                                        "22 2E 1B 28 4A 0A")},
                       QuestionCase{"JisCloseBox", "JIS", Reply::CloseBox, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // Saving in Shift_JIS writes every character as it is: no question.
 TEST_F(NeverDamaged, SjisSaveAsksNothing) {

@@ -23,7 +23,7 @@ using zuvtest::DocumentBytes;
 // Every read or write runs out of memory.
 class NoMemoryFor : public SystemCallFaults {
 public:
-    explicit NoMemoryFor(SystemCall call) : call(call) {}
+    explicit NoMemoryFor(SystemCall failing) : call(failing) {}
     int Before(SystemCall made, const char*, std::size_t&) override {
         if (made == call) {
             throw std::bad_alloc();
@@ -82,7 +82,7 @@ TEST_F(EditorOutOfMemoryTest, SaveFailsAndLeavesTheFile) {
 // The nth read and every one after it fail with EIO, or run out of memory.
 class LaterReadsFail : public SystemCallFaults {
 public:
-    LaterReadsFail(int nth, bool noMemory) : nth(nth), noMemory(noMemory) {}
+    LaterReadsFail(int failingRead, bool outOfMemory) : nth(failingRead), noMemory(outOfMemory) {}
     int Before(SystemCall made, const char*, std::size_t&) override {
         if (made != SystemCall::Read || ++reads < nth) {
             return 0;

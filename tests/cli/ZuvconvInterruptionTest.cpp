@@ -53,8 +53,8 @@ void PrintTo(const Target& target, std::ostream* out) {
 // A folder with in.txt and out.txt (old content, perhaps with a second link).
 class Workspace {
 public:
-    Workspace(const Target& target, const std::string& input, const fs::path& parent)
-        : dir(parent), target(target) {
+    Workspace(const Target& kind, const std::string& input, const fs::path& parent)
+        : dir(parent), target(kind) {
         WriteBytes(dir.File("in.txt"), input);
         Reset();
         if (target.hardLinked) {
@@ -227,8 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SignalCase{SIGINT, kTargets[0]}, SignalCase{SIGTERM, kTargets[0]},
                     SignalCase{SIGHUP, kTargets[0]}, SignalCase{SIGINT, kTargets[1]},
                     SignalCase{SIGTERM, kTargets[1]}, SignalCase{SIGHUP, kTargets[1]}),
-    [](const testing::TestParamInfo<SignalCase>& info) {
-        return std::string(sigabbrev_np(info.param.signal)) + "_" + info.param.target.name;
+    [](const testing::TestParamInfo<SignalCase>& testCase) {
+        return std::string(sigabbrev_np(testCase.param.signal)) + "_" + testCase.param.target.name;
     });
 
 class FileSizeLimit : public testing::TestWithParam<Target> {};

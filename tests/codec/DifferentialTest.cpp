@@ -54,7 +54,7 @@ private:
 // rows 1-84 and NEC row 13, half-width katakana), mixed with bytes of no character.
 class Generator {
 public:
-    Generator(KanjiCode code, unsigned seed) : code(code), random(seed) {}
+    Generator(KanjiCode documentCode, unsigned seed) : code(documentCode), random(seed) {}
 
     struct Document {
         std::string bytes;
@@ -346,11 +346,14 @@ TEST_P(Differential, RandomBytes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryDirection, Differential,
-    testing::Values(Direction{SJIS, SJIS}, Direction{SJIS, EUC}, Direction{SJIS, JIS},
-                    Direction{EUC, SJIS}, Direction{EUC, EUC}, Direction{EUC, JIS},
-                    Direction{JIS, SJIS}, Direction{JIS, EUC}, Direction{JIS, JIS}),
-    [](const auto& info) { return Name(info.param.from) + "To" + Name(info.param.to); });
+INSTANTIATE_TEST_SUITE_P(EveryDirection, Differential,
+                         testing::Values(Direction{SJIS, SJIS}, Direction{SJIS, EUC},
+                                         Direction{SJIS, JIS}, Direction{EUC, SJIS},
+                                         Direction{EUC, EUC}, Direction{EUC, JIS},
+                                         Direction{JIS, SJIS}, Direction{JIS, EUC},
+                                         Direction{JIS, JIS}),
+                         [](const auto& testCase) {
+                             return Name(testCase.param.from) + "To" + Name(testCase.param.to);
+                         });
 
 } // namespace

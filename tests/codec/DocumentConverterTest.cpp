@@ -159,9 +159,10 @@ const ReadingCase kReadingCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, StreamReading,
                          testing::Combine(testing::ValuesIn(kReadingCases), testing::Bool()),
-                         [](const auto& info) {
-                             return zuvtest::CaseName::Identifier(std::get<0>(info.param).name) +
-                                    (std::get<1>(info.param) ? "FromAPipe" : "FromAFile");
+                         [](const auto& testCase) {
+                             return zuvtest::CaseName::Identifier(
+                                        std::get<0>(testCase.param).name) +
+                                    (std::get<1>(testCase.param) ? "FromAPipe" : "FromAFile");
                          });
 
 TEST(Streaming, ReadsTheDocumentFromWhereTheDescriptorIs) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include <string>
 
 namespace {
@@ -30,12 +32,12 @@ TEST(AsciiHex, ValueOfEveryByte) {
 
 TEST(AsciiHex, AppendsTwoDigitsHighFirst) {
     std::string out = "x";
-    for (const unsigned char byte : {0x00, 0x0F, 0xA5, 0xFF}) {
+    for (const unsigned char byte : std::initializer_list<unsigned char>{0x00, 0x0F, 0xA5, 0xFF}) {
         ascii::AppendHexByte(out, byte, ascii::HexLetters::kLower);
     }
     EXPECT_EQ(out, "x000fa5ff");
     out.clear();
-    for (const unsigned char byte : {0x09, 0xB0, 0xFE}) {
+    for (const unsigned char byte : std::initializer_list<unsigned char>{0x09, 0xB0, 0xFE}) {
         ascii::AppendHexByte(out, byte, ascii::HexLetters::kUpper);
     }
     EXPECT_EQ(out, "09B0FE");

@@ -125,9 +125,9 @@ const Scenario kScenarios[] = {
 // folder for copies that cannot go next to it.
 class SaveUnderFaults {
 public:
-    explicit SaveUnderFaults(const Scenario& scenario)
+    explicit SaveUnderFaults(const Scenario& given)
         : dir(fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()),
-          scenario(scenario) {
+          scenario(given) {
         setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
         if (scenario.exists) {
             WriteBytes(TargetPath(), kOldContent);
@@ -321,9 +321,9 @@ TEST_P(SaveFaults, LeaveTheOldOrTheNewContentAndNothingElse) {
     EXPECT_GT(tried, 0) << "no save makes a " << SystemCallName(row.call) << " call";
 }
 
-std::string FaultRowName(const testing::TestParamInfo<FaultRow>& info) {
+std::string FaultRowName(const testing::TestParamInfo<FaultRow>& testCase) {
     std::string name =
-        std::string(SystemCallName(info.param.call)) + "_" + ActionName(info.param.action);
+        std::string(SystemCallName(testCase.param.call)) + "_" + ActionName(testCase.param.action);
     std::replace(name.begin(), name.end(), '-', '_');
     return name;
 }
@@ -407,8 +407,8 @@ TEST_P(SignalDuringSave, StopsAndUndoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, SignalDuringSave, testing::ValuesIn(kScenarios),
-                         [](const testing::TestParamInfo<Scenario>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<Scenario>& testCase) {
+                             return std::string(testCase.param.name);
                          });
 
 TEST(WriteFully, AWriteOfNothingIsAnError) {

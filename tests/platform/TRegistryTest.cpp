@@ -406,7 +406,7 @@ TEST_P(CorruptHiveTest, IsMovedAsideAndWorkGoesOnWithAnEmptyHive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstCall, CorruptHiveTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Writes" : "Reads"; });
+                         [](const auto& testCase) { return testCase.param ? "Writes" : "Reads"; });
 
 TEST(TRegistryTest, ASecondCorruptHiveGetsItsOwnName) {
     zuvtest::ScopedConfigHome home;

@@ -22,7 +22,7 @@ const char* const kListKey = "Software\\App";
 // An item with one text value; it fails to load when its key holds "Fail".
 class TextItem : public BryRegistrySerializable {
 public:
-    explicit TextItem(std::string text = "") : text(std::move(text)) { ++live; }
+    explicit TextItem(std::string value = "") : text(std::move(value)) { ++live; }
     ~TextItem() override { --live; }
 
     void SaveToRegistry(BryRegistry* registry) override {

@@ -6,7 +6,7 @@
 
 namespace zuvtest {
 
-ModalDriver::ModalDriver(int pollsPerWait) : pollsPerWait(pollsPerWait) {
+ModalDriver::ModalDriver(int polls) : pollsPerWait(polls) {
     Schedule();
 }
 

@@ -375,6 +375,8 @@ TEST_P(ExtensionSettingsLeaveTest, CancelAndCloseBoxLeaveListAndRegistry) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ExtensionSettingsLeaveTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "CloseBox" : "Cancel"; });
+                         [](const auto& testCase) {
+                             return testCase.param ? "CloseBox" : "Cancel";
+                         });
 
 } // namespace

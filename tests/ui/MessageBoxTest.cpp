@@ -96,7 +96,7 @@ TEST(Question, IsReusedAndFocusesYesEachTime) {
 // Records the text the notice had each time its label was painted.
 class PaintRecorder : public QObject {
 public:
-    explicit PaintRecorder(QLabel* label) : label(label) { label->installEventFilter(this); }
+    explicit PaintRecorder(QLabel* watched) : label(watched) { label->installEventFilter(this); }
     QStringList painted;
 
 protected:
