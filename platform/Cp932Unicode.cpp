@@ -257,9 +257,15 @@ std::string Decode(std::string_view text) {
 }
 
 AnsiString Encode(std::string_view utf8) {
+    AnsiString out;
+    EncodeInto(utf8, out);
+    return out;
+}
+
+void EncodeInto(std::string_view utf8, AnsiString& out) {
     const Tables& t = GetTables();
     // No character takes more bytes in CP932 than in UTF-8.
-    AnsiString out(utf8.size(), '\0');
+    out.resize(utf8.size());
     char* o = out.data();
     for (size_t i = 0; i < utf8.size();) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
@@ -280,7 +286,6 @@ AnsiString Encode(std::string_view utf8) {
         }
     }
     out.resize(static_cast<size_t>(o - out.data()));
-    return out;
 }
 
 bool NormalizeInsertion(std::string_view utf8, std::string& out) {

@@ -30,6 +30,8 @@ std::string Decode(std::string_view cp932);
 
 // The CP932 bytes of a UTF-8 text.
 AnsiString Encode(std::string_view utf8);
+// The same into out, replacing what it held: a buffer used again for every line.
+void EncodeInto(std::string_view utf8, AnsiString& out);
 
 // The text as it will be saved: look-alikes become their CP932 form, anything
 // CP932 cannot hold (U+F700 - U+F7FF included) becomes "?", CR LF and CR

@@ -371,27 +371,28 @@ std::string_view TScintillaEdit::DocumentText() const {
 
 // A line whose state survived the edits is unchanged when its text still is
 // what it was given as; asRead then points at the bytes it was read with, if kept.
-AnsiString TScintillaEdit::LineBytes(int line, std::string_view text,
-                                     const AnsiString*& asRead) const {
+void TScintillaEdit::LineBytes(int line, std::string_view text, const AnsiString*& asRead,
+                               AnsiString& bytes) const {
     asRead = nullptr;
     if (!originals.empty()) {
         const long state = SendScintilla(SCI_GETLINESTATE, static_cast<unsigned long>(line));
         if (state > 0 && static_cast<size_t>(state) <= originals.size()) {
             const Original& original = originals[static_cast<size_t>(state - 1)];
-            AnsiString cp932 = original.asRead ? toSjis(original.bytes) : original.bytes;
-            if (cp932::Decode(cp932) == text) {
+            bytes = original.asRead ? toSjis(original.bytes) : original.bytes;
+            if (cp932::Decode(bytes) == text) {
                 if (original.asRead) {
                     asRead = &original.bytes;
                 }
-                return cp932;
+                return;
             }
         }
     }
-    return cp932::Encode(text);
+    cp932::EncodeInto(text, bytes);
 }
 
 void TScintillaEdit::ForEachLine(const LineSink& visit) const {
     const std::string_view text = DocumentText();
+    AnsiString bytes;
     size_t start = 0;
     for (int line = 0; start < text.size(); ++line) {
         const void* newline = std::memchr(text.data() + start, '\n', text.size() - start);
@@ -399,7 +400,7 @@ void TScintillaEdit::ForEachLine(const LineSink& visit) const {
             newline ? static_cast<size_t>(static_cast<const char*>(newline) - text.data())
                     : text.size();
         const AnsiString* asRead = nullptr;
-        const AnsiString bytes = LineBytes(line, text.substr(start, end - start), asRead);
+        LineBytes(line, text.substr(start, end - start), asRead, bytes);
         const std::string_view original = asRead ? std::string_view{*asRead} : std::string_view{};
         visit(bytes, asRead ? &original : nullptr);
         start = end + 1;

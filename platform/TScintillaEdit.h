@@ -93,7 +93,9 @@ private:
     static QString Normalized(const QString& text);
     void StrikeRange(int position, int length);
     std::string_view DocumentText() const;
-    AnsiString LineBytes(int line, std::string_view text, const AnsiString*& asRead) const;
+    // The CP932 bytes of line into bytes.
+    void LineBytes(int line, std::string_view text, const AnsiString*& asRead,
+                   AnsiString& bytes) const;
 
     // What a line with state was given as.
     struct Original {
