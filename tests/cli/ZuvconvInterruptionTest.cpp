@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -127,16 +128,22 @@ int Wait(pid_t pid) {
     return status;
 }
 
-// The new content and how long a whole conversion to out.txt takes here; then the old
-// content again.
+// The new content and how long a whole conversion to out.txt takes here at most (the
+// longest of three: a conversion takes a few tens of milliseconds, so the start of a
+// process varies it a lot); then the old content again.
 std::pair<std::string, std::chrono::nanoseconds> Baseline(Workspace& work) {
-    const auto start = std::chrono::steady_clock::now();
-    const int status = Wait(Start(work.dir, {"--to", "euc", "-o", "out.txt", "in.txt"}));
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::chrono::nanoseconds longest{0};
+    for (int run = 0; run < 3; ++run) {
+        work.Reset();
+        const auto start = std::chrono::steady_clock::now();
+        const int status = Wait(Start(work.dir, {"--to", "euc", "-o", "out.txt", "in.txt"}));
+        longest =
+            std::max<std::chrono::nanoseconds>(longest, std::chrono::steady_clock::now() - start);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
     std::string content = ReadBytes(work.Out());
     work.Reset();
-    return {std::move(content), took};
+    return {std::move(content), longest};
 }
 
 class KillNine : public testing::TestWithParam<Target> {};
@@ -152,7 +159,7 @@ TEST_P(KillNine, LeavesOldOrNewContentAndNothingBeside) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         work.Reset();
         const pid_t pid = Start(work.dir, {"--to", "euc", "-o", "out.txt", "in.txt"});
-        std::this_thread::sleep_for(took * trial * 3 / (2 * kTrials));
+        std::this_thread::sleep_for(took * trial * 2 / kTrials);
         kill(pid, SIGKILL);
         Wait(pid);
         const std::string out = ReadBytes(work.Out());
