@@ -461,6 +461,28 @@ KanjiCode BryKanjiFilter::DetectCode(std::string_view text) {
     return KanjiCode::UNKNOWN;
 }
 
+std::optional<BryKanjiFilter::JisMode> BryKanjiFilter::JisModeAfter(std::string_view lines) {
+    const unsigned char* const in = BytesOf(lines);
+    for (std::size_t p = lines.size(); p-- > 0;) {
+        if (in[p] >= 0x20 || !StartsShift(in, p, lines.size())) {
+            continue;
+        }
+        // The third byte of an escape sequence shifts nothing.
+        if (p >= 2 && StartsShift(in, p - 2, p) && in[p - 2] == kEsc) {
+            return std::nullopt;
+        }
+        switch (in[p]) {
+        case kSo:
+            return JisKatakana;
+        case kSi:
+            return JisAscii;
+        default:
+            return in[p + 1] == kToKanji ? JisKanji : JisAscii;
+        }
+    }
+    return std::nullopt;
+}
+
 std::unique_ptr<TStringList> BryKanjiFilter::ConvertLines(const TStringList& lines) {
     auto result = std::make_unique<TStringList>();
     result->Reserve(lines.Count());

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -51,6 +52,15 @@ public:
     void SetTargetCode(KanjiCode code);
     KanjiCode GetSourceCode() const { return sourceCode; }
     KanjiCode GetTargetCode() const { return targetCode; }
+
+    // The JIS shift state that reading a line starts in: ASCII after SetSourceCode.
+    enum JisMode : std::uint8_t { JisAscii = 0, JisKatakana = 1, JisKanji = 2 };
+    JisMode GetJisMode() const { return static_cast<JisMode>(jisMode); }
+    void SetJisMode(JisMode mode) { jisMode = mode; }
+    // The shift state after reading lines (whole lines, as JIS) in any state, set by the
+    // last shift in them; none when they hold no shift or the last one may be part of an
+    // escape sequence before it.
+    static std::optional<JisMode> JisModeAfter(std::string_view lines);
 
     // Detects the code of one line, makes it the source code and resets the JIS shift state.
     KanjiCode DetectSourceCode(std::string_view line);
@@ -98,8 +108,6 @@ private:
     static unsigned char* PutJisKanji(unsigned char* out, std::uint8_t& mode, unsigned char first,
                                       unsigned char second);
     static unsigned char* PutJisGeta(unsigned char* out, std::uint8_t& mode, Tally& tally);
-
-    enum JisMode : std::uint8_t { JisAscii = 0, JisKatakana = 1, JisKanji = 2 };
 
     KanjiCode sourceCode = KanjiCode::UNKNOWN;
     KanjiCode targetCode = KanjiCode::UNKNOWN;

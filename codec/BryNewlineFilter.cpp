@@ -77,12 +77,13 @@ std::unique_ptr<TStringList> BryNewlineFilter::ReadFrom(int fd) {
     return ReadAll();
 }
 
-void BryNewlineFilter::AttachForRead(int fd, off_t offset) {
+void BryNewlineFilter::AttachForRead(int fd, off_t offset, off_t length) {
     CloseQuietly();
     fileName.clear();
     ResetError();
     Attach(fd, Mode::Reading, false);
     readOffset = offset;
+    readEnd = length >= 0 ? offset + length : -1;
 }
 
 void BryNewlineFilter::AttachForWrite(int fd) {
@@ -182,7 +183,7 @@ void BryNewlineFilter::Attach(int fd, Mode newMode, bool owned) {
     handle = fd;
     ownsHandle = owned;
     mode = newMode;
-    readOffset = -1;
+    readOffset = readEnd = -1;
     dataStart = dataLength = scanned = 0;
     nextLfKnown = false;
     endOfFile = false;
@@ -361,8 +362,12 @@ void BryNewlineFilter::FillBuffer() {
     }
     MakeRoom();
     ResetError();
+    std::size_t room = bufferSize - dataLength;
+    if (readEnd >= 0) {
+        room = std::min(room, static_cast<std::size_t>(readEnd - readOffset));
+    }
     const ssize_t got =
-        sys::Read(handle, buffer.get() + dataLength, bufferSize - dataLength, readOffset);
+        room == 0 ? 0 : sys::Read(handle, buffer.get() + dataLength, room, readOffset);
     if (got < 0) {
         Fail(errno);
     }
@@ -370,6 +375,9 @@ void BryNewlineFilter::FillBuffer() {
         readOffset += got;
     }
     if (got == 0) {
+        if (readOffset < readEnd) {
+            Fail(EIO); // the file shrank while it was read
+        }
         endOfFile = true;
     }
     dataLength += static_cast<std::size_t>(got);
@@ -444,18 +452,33 @@ NewlineType BryNewlineFilter::LastLineEndOf(int fd, off_t offset) {
     return lfAfter ? NewlineType::LF : NewlineType::UNKNOWN;
 }
 
-void BryNewlineFilter::EndLine() {
+std::string_view BryNewlineFilter::LineEnd() const {
     switch (newlineType) {
     case NewlineType::LF:
-        output.push_back('\n');
-        break;
+        return "\n";
     case NewlineType::CR:
-        output.push_back('\r');
-        break;
+        return "\r";
     default:
-        output.append("\r\n");
-        break;
+        return "\r\n";
     }
+}
+
+void BryNewlineFilter::EndLine() {
+    output.append(LineEnd());
+    if (output.size() >= kBlockSize) {
+        FlushOutput();
+    }
+}
+
+void BryNewlineFilter::WriteBlock(AnsiString& block) {
+    Require(Mode::Stream);
+    ResetError();
+    if (output.empty()) {
+        std::swap(output, block); // no copy: the block's buffer goes on to be written
+    } else {
+        output.append(block);
+    }
+    block.clear();
     if (output.size() >= kBlockSize) {
         FlushOutput();
     }

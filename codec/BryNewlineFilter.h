@@ -59,13 +59,19 @@ public:
     void WriteTo(int fd, const TStringList& lines, const LineTransform& transform = {});
 
     // Line by line on a descriptor the caller keeps open. A regular file can be read again
-    // from offset with positioned reads; -1 reads on from where the descriptor is.
-    void AttachForRead(int fd, off_t offset = -1);
+    // from offset with positioned reads; -1 reads on from where the descriptor is. A length
+    // other than -1 reads only that much, and a file that ends before it fails with EIO.
+    void AttachForRead(int fd, off_t offset = -1, off_t length = -1);
     void AttachForWrite(int fd);
     // The next line as a view into the read buffer, valid until the next call on the filter.
     std::string_view ReadLineView();
     // Writes the line as transform makes it, and the line end.
     void WriteLine(std::string_view line, const LineTransform& transform);
+    // Writes lines that already end in LineEnd(); block is left empty for the caller to
+    // fill again.
+    void WriteBlock(AnsiString& block);
+    // The bytes written after each line.
+    std::string_view LineEnd() const;
     // The line end that reading the regular file open on fd from offset would meet last,
     // or UNKNOWN for none; the descriptor's position is unchanged.
     NewlineType LastLineEndOf(int fd, off_t offset);
@@ -117,6 +123,7 @@ private:
     int handle = -1; // -1 when closed: descriptor 0 is standard input
     bool ownsHandle = false;
     off_t readOffset = -1; // where the next positioned read starts, -1 for plain reads
+    off_t readEnd = -1;    // where positioned reads stop, -1 at the end of the file
     Mode mode = Mode::Closed;
     int errorCode = 0;
     AnsiString errorMessage;

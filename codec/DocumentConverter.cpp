@@ -1,5 +1,7 @@
 #include "codec/DocumentConverter.h"
 
+#include "codec/ChunkPlanner.h"
+#include "platform/BackgroundTask.h"
 #include "platform/SystemCalls.h"
 
 #include <sys/stat.h>
@@ -62,6 +64,56 @@ private:
     int next = 0;
 };
 
+// Converts chunks of a regular file with filters of its own, so that two lanes can run at
+// once; a lane is a cache line apart from the other, which writes as often.
+class alignas(64) DocumentConverter::ChunkLane {
+public:
+    // What the lane made of its last chunk: the lines as written, each with its line end,
+    // and the lines written with 〓 by their place in the chunk.
+    struct Result {
+        AnsiString bytes;
+        std::vector<GetaLine> geta;
+        int lines = 0;
+        BryKanjiFilter::JisMode jisEnd = BryKanjiFilter::JisAscii;
+    };
+
+    ChunkLane(int descriptor, KanjiCode sourceCode, KanjiCode targetCode, std::string_view end)
+        : fd(descriptor), from(sourceCode), to(targetCode), lineEnd(end) {}
+
+    Result& Made() { return result; }
+
+    void Convert(const DocumentChunk& chunk, BryKanjiFilter::JisMode jisStart) {
+        result.bytes.clear();
+        result.geta.clear();
+        result.lines = 0;
+        const GetaReport report = [this](const GetaLine& line) { result.geta.push_back(line); };
+        LineConverter converter(reading, writing, from, to, report);
+        reading.SetJisMode(jisStart);
+        try {
+            input.AttachForRead(fd, chunk.offset, chunk.length);
+            while (!input.IsEndOfFile()) {
+                converter.Convert(input.ReadLineView(), result.bytes);
+                result.bytes.append(lineEnd);
+                ++result.lines;
+            }
+            input.Close();
+        } catch (const BryNewlineFilterIOException& e) {
+            throw DocumentInputError(e);
+        }
+        result.jisEnd = reading.GetJisMode();
+    }
+
+private:
+    const int fd;
+    const KanjiCode from;
+    const KanjiCode to;
+    const std::string_view lineEnd;
+    BryNewlineFilter input;
+    BryKanjiFilter reading;
+    BryKanjiFilter writing;
+    Result result;
+};
+
 namespace {
 
 // Where the regular file open on fd is read from, or -1 for any other input.
@@ -75,8 +127,8 @@ off_t SeekableStart(int fd) {
 
 } // namespace
 
-DocumentConverter::DocumentConverter(int descriptor)
-    : fd(descriptor), start(SeekableStart(descriptor)) {}
+DocumentConverter::DocumentConverter(int descriptor, std::size_t chunks)
+    : fd(descriptor), chunkSize(chunks), start(SeekableStart(descriptor)) {}
 
 DocumentConverter::~DocumentConverter() = default;
 
@@ -127,17 +179,70 @@ void DocumentConverter::CountGeta(KanjiCode from, KanjiCode to, const GetaReport
 
 void DocumentConverter::Convert(KanjiCode from, KanjiCode to, BryNewlineFilter& output,
                                 const GetaReport& report) {
-    LineConverter converter(reading, writing, from, to, report);
-    const BryNewlineFilter::LineTransform transform =
-        [&converter](std::string_view line, AnsiString& out) { converter.Convert(line, out); };
     try {
-        Rewind();
-        for (std::string_view line; Next(line);) {
-            output.WriteLine(line, transform);
+        if (IsSeekable()) {
+            ConvertInChunks(from, to, output, report);
+        } else {
+            ConvertLines(from, to, output, report);
         }
     } catch (...) {
         output.Abandon(); // nothing of a stopped conversion may be put in place
         throw;
+    }
+}
+
+// The next chunk goes to a second lane when the shift state it starts in is known; else it
+// waits for the one before it. Chunks are written and their 〓 told in order.
+void DocumentConverter::ConvertInChunks(KanjiCode from, KanjiCode to, BryNewlineFilter& output,
+                                        const GetaReport& report) {
+    ChunkLane here(fd, from, to, output.LineEnd());
+    ChunkLane there(fd, from, to, output.LineEnd());
+    DocumentChunk chunk;
+    DocumentChunk next;
+    int linesBefore = 0;
+    BryKanjiFilter::JisMode jisMode = BryKanjiFilter::JisAscii;
+    const auto deliver = [&](ChunkLane& lane) {
+        ChunkLane::Result& made = lane.Made();
+        if (report) {
+            for (const GetaLine& line : made.geta) {
+                report({linesBefore + line.index, line.count});
+            }
+        }
+        linesBefore += made.lines;
+        jisMode = made.jisEnd;
+        output.WriteBlock(made.bytes);
+    };
+    BackgroundTask second; // last, so that it ends before what it works on goes
+    ChunkPlanner planner(fd, start, from, chunkSize);
+    for (bool more = planner.Next(chunk); more;) {
+        const bool hasNext = planner.Next(next);
+        const bool together = hasNext && next.jisStart.has_value();
+        if (together) {
+            second.Run([&] { there.Convert(next, *next.jisStart); });
+        }
+        here.Convert(chunk, jisMode);
+        if (together) {
+            second.Wait();
+        }
+        deliver(here);
+        if (together) {
+            deliver(there);
+            more = planner.Next(chunk);
+        } else {
+            chunk = next;
+            more = hasNext;
+        }
+    }
+}
+
+void DocumentConverter::ConvertLines(KanjiCode from, KanjiCode to, BryNewlineFilter& output,
+                                     const GetaReport& report) {
+    LineConverter converter(reading, writing, from, to, report);
+    const BryNewlineFilter::LineTransform transform =
+        [&converter](std::string_view line, AnsiString& out) { converter.Convert(line, out); };
+    Rewind();
+    for (std::string_view line; Next(line);) {
+        output.WriteLine(line, transform);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "codec/BryNewlineFilter.h"
 #include "codec/LineWriter.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -21,9 +22,12 @@ public:
 
 class DocumentConverter {
 public:
+    // A regular file is converted in chunks of about this size on two threads.
+    static constexpr std::size_t kChunkSize = std::size_t{2} << 20;
+
     // fd stays open and the caller's; reading starts where it is. All but the constructor
     // throw DocumentInputError for the input, BryNewlineFilterIOException for the output.
-    explicit DocumentConverter(int fd);
+    explicit DocumentConverter(int fd, std::size_t chunkSize = kChunkSize);
     ~DocumentConverter();
     DocumentConverter(const DocumentConverter&) = delete;
     DocumentConverter& operator=(const DocumentConverter&) = delete;
@@ -49,6 +53,12 @@ public:
 private:
     class LineDecoder;
     class LineConverter;
+    class ChunkLane;
+
+    void ConvertInChunks(KanjiCode from, KanjiCode to, BryNewlineFilter& output,
+                         const GetaReport& report);
+    void ConvertLines(KanjiCode from, KanjiCode to, BryNewlineFilter& output,
+                      const GetaReport& report);
 
     void Hold();
     void Rewind();
@@ -56,6 +66,7 @@ private:
     bool IsSeekable() const { return start >= 0; }
 
     const int fd;
+    const std::size_t chunkSize;
     off_t start = -1; // where a regular file's document starts; -1 for any other input
     BryNewlineFilter input;
     BryKanjiFilter reading;

@@ -295,22 +295,28 @@ protected:
         }
     }
 
+    // Streamed in one chunk, and cut into chunks at every line end (size 1) and at line
+    // ends a few bytes apart, converted on two threads.
     void ExpectSameStream(const std::string& input, const std::string& written,
                           const std::vector<GetaLine>& reported, const std::string& context) {
         const auto [from, to] = GetParam();
-        MemoryFile in;
-        in.Fill(input);
-        MemoryFile out;
-        DocumentConverter converter(in.Fd());
-        BryNewlineFilter output;
-        output.SetNewlineType(NewlineType::LF);
-        output.AttachForWrite(out.Fd());
-        std::vector<GetaLine> streamed;
-        converter.Convert(from, to, output,
-                          [&](const GetaLine& line) { streamed.push_back(line); });
-        output.Close();
-        EXPECT_TRUE(out.Bytes() == written) << context << ": streamed bytes differ";
-        EXPECT_EQ(streamed, reported) << context;
+        for (const std::size_t chunkSize :
+             {DocumentConverter::kChunkSize, std::size_t{1}, std::size_t{5}}) {
+            MemoryFile in;
+            in.Fill(input);
+            MemoryFile out;
+            DocumentConverter converter(in.Fd(), chunkSize);
+            BryNewlineFilter output;
+            output.SetNewlineType(NewlineType::LF);
+            output.AttachForWrite(out.Fd());
+            std::vector<GetaLine> streamed;
+            converter.Convert(from, to, output,
+                              [&](const GetaLine& line) { streamed.push_back(line); });
+            output.Close();
+            const std::string where = context + ", chunks of " + std::to_string(chunkSize);
+            EXPECT_TRUE(out.Bytes() == written) << where << ": streamed bytes differ";
+            EXPECT_EQ(streamed, reported) << where;
+        }
     }
 
     // The lines of a file as the reader splits them, unconverted.

@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -77,8 +78,9 @@ struct Converted {
 };
 
 // As zuvconv runs: code detected unless stated, the last line end kept.
-Converted Stream(int fd, KanjiCode stated, KanjiCode to) {
-    DocumentConverter converter(fd);
+Converted Stream(int fd, KanjiCode stated, KanjiCode to,
+                 std::size_t chunkSize = DocumentConverter::kChunkSize) {
+    DocumentConverter converter(fd, chunkSize);
     const KanjiCode from = stated != KanjiCode::UNKNOWN ? stated : converter.DetectCode();
     const NewlineType newline = converter.LastLineEnd();
     zuvtest::TempDir dir;
@@ -126,14 +128,19 @@ TEST_P(StreamReading, FindsTheFirstDecidingCodeAndTheLastLineEnd) {
     EXPECT_EQ(converter.LastLineEnd(), c.newline);
 }
 
+// A file is also cut at every line end, the chunks converted on two threads.
 TEST_P(StreamReading, ConvertsAsTheWholeDocumentPipeline) {
     const auto& [c, pipe] = GetParam();
     for (const KanjiCode to : {KanjiCode::SJIS, KanjiCode::JIS, KanjiCode::EUC}) {
         const Converted whole = Whole(c.bytes, KanjiCode::UNKNOWN, to);
-        Source source(c.bytes, pipe);
-        const Converted streamed = Stream(source.Fd(), KanjiCode::UNKNOWN, to);
-        EXPECT_TRUE(streamed.bytes == whole.bytes) << BryKanjiFilter::CodeToName(to);
-        EXPECT_EQ(streamed.geta, whole.geta) << BryKanjiFilter::CodeToName(to);
+        for (const std::size_t chunkSize : {DocumentConverter::kChunkSize, std::size_t{1}}) {
+            Source source(c.bytes, pipe);
+            const Converted streamed = Stream(source.Fd(), KanjiCode::UNKNOWN, to, chunkSize);
+            const std::string where =
+                BryKanjiFilter::CodeToName(to) + ", chunks of " + std::to_string(chunkSize);
+            EXPECT_TRUE(streamed.bytes == whole.bytes) << where;
+            EXPECT_EQ(streamed.geta, whole.geta) << where;
+        }
     }
 }
 
@@ -155,6 +162,10 @@ const ReadingCase kReadingCases[] = {
     {"the deciding line after two blocks", std::string(2 * kMiB, 'a') + "\n\xa4\xa2\n",
      KanjiCode::EUC, NewlineType::LF},
     {"jis x 0212 kept in euc", "\xa4\xa2\n\x8f\xb0\xa1z\n", KanjiCode::EUC, NewlineType::LF},
+    {"jis kanji mode across line ends", "\x1b$B$\"\n$$\n\n$&\x1b(B\nz\n", KanjiCode::JIS,
+     NewlineType::LF},
+    {"jis shift as the third byte of an escape", "\x1b$B\n\x1b$\x0e\n0!\n\x0e1\n2\x0f\n",
+     KanjiCode::JIS, NewlineType::LF},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, StreamReading,
@@ -173,38 +184,47 @@ TEST(Streaming, ReadsTheDocumentFromWhereTheDescriptorIs) {
     EXPECT_EQ(streamed.bytes, "a\n\xa4\xa2\n");
 }
 
-// Fails the nth read of the input with EIO.
+// Fails the nth read of the input with EIO, whichever thread reads.
 class FailingRead : public SystemCallFaults {
 public:
     explicit FailingRead(int nth) : left(nth) {}
     int Before(SystemCall call, const char*, std::size_t&) override {
         return call == SystemCall::Read && --left == 0 ? EIO : 0;
     }
+    bool Failed() const { return left <= 0; }
 
 private:
-    int left;
+    std::atomic<int> left;
 };
 
+// Each read in turn fails: those of the chunk plan and of both threads' chunks.
 TEST(Streaming, AFailedReadPutsNothingInPlace) {
-    zuvtest::TempDir dir;
-    const std::string target = dir.File("out.txt");
-    std::ofstream(target) << "old";
-    Source source(std::string(3 * kMiB, 'a') + "\n", false);
-    DocumentConverter converter(source.Fd());
-    BryNewlineFilter output;
-    output.OpenForWrite(target);
-    FailingRead fault(2); // after a block has been converted and written
-    ScopedSystemCallFaults faults(fault);
-    try {
-        converter.Convert(KanjiCode::SJIS, KanjiCode::EUC, output, {});
-        ADD_FAILURE() << "the read did not fail";
-    } catch (const DocumentInputError& e) {
-        EXPECT_EQ(e.GetErrorCode(), EIO);
-        EXPECT_EQ(e.GetErrorMessage(), std::strerror(EIO));
+    const std::string lines = std::string(kMiB, 'a') + "\n" + std::string(kMiB, 'b') + "\n";
+    Source source(lines + lines + lines, false);
+    for (int nth = 1;; ++nth) {
+        zuvtest::TempDir dir;
+        const std::string target = dir.File("out.txt");
+        std::ofstream(target) << "old";
+        lseek(source.Fd(), 0, SEEK_SET);
+        DocumentConverter converter(source.Fd(), kMiB);
+        BryNewlineFilter output;
+        output.OpenForWrite(target);
+        FailingRead fault(nth);
+        ScopedSystemCallFaults faults(fault);
+        try {
+            converter.Convert(KanjiCode::SJIS, KanjiCode::EUC, output, {});
+            EXPECT_FALSE(fault.Failed()) << "read " << nth << " failed unnoticed";
+            output.Close();
+            ASSERT_GT(nth, 4) << "fewer reads than chunks";
+            return; // every read has failed once
+        } catch (const DocumentInputError& e) {
+            EXPECT_EQ(e.GetErrorCode(), EIO);
+            EXPECT_EQ(e.GetErrorMessage(), std::strerror(EIO));
+        }
+        EXPECT_NO_THROW(output.Close());
+        EXPECT_EQ(ReadBytes(target), "old") << "read " << nth;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
     }
-    EXPECT_NO_THROW(output.Close());
-    EXPECT_EQ(ReadBytes(target), "old");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
 } // namespace

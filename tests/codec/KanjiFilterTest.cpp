@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
+#include <vector>
 
 using zuvtest::Hex;
 
@@ -295,5 +297,68 @@ TEST(Conversion, ConvertLineToAppendsWithTheSameState) {
     filter.ConvertLineTo(Hex("82 A0"), out);
     EXPECT_EQ(out, "x" + Hex("82 A0 82 A2 82 A0"));
 }
+
+struct JisStateCase {
+    const char* name;
+    std::vector<std::string> lines;
+    std::optional<BryKanjiFilter::JisMode> after;
+
+    friend void PrintTo(const JisStateCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class JisStateAfter : public testing::TestWithParam<JisStateCase> {};
+
+// A state it tells is the one that converting the lines ends in, from any state.
+TEST_P(JisStateAfter, IsTheStateConvertingEndsIn) {
+    const JisStateCase& c = GetParam();
+    std::string joined;
+    for (const std::string& line : c.lines) {
+        joined += line + "\n";
+    }
+    ASSERT_EQ(BryKanjiFilter::JisModeAfter(joined), c.after);
+    if (!c.after) {
+        return;
+    }
+    for (const auto start :
+         {BryKanjiFilter::JisAscii, BryKanjiFilter::JisKatakana, BryKanjiFilter::JisKanji}) {
+        BryKanjiFilter filter;
+        filter.SetSourceCode(JIS);
+        filter.SetTargetCode(EUC);
+        filter.SetJisMode(start);
+        std::string out;
+        for (const std::string& line : c.lines) {
+            filter.ConvertLineTo(line, out);
+        }
+        EXPECT_EQ(filter.GetJisMode(), *c.after) << "from state " << static_cast<int>(start);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, JisStateAfter,
+    testing::Values(
+        JisStateCase{"empty", {}, std::nullopt},
+        JisStateCase{"no shift", {"abc", ""}, std::nullopt},
+        JisStateCase{"kanji left open", {Hex("1B 24 42 30 21")}, BryKanjiFilter::JisKanji},
+        JisStateCase{"back to ascii", {Hex("1B 24 42 30 21 1B 28 42")}, BryKanjiFilter::JisAscii},
+        JisStateCase{"katakana left open", {Hex("0E 31")}, BryKanjiFilter::JisKatakana},
+        JisStateCase{"shift in", {Hex("0E 31 0F")}, BryKanjiFilter::JisAscii},
+        JisStateCase{"lines without shifts after the last",
+                     {Hex("1B 24 42 30 21"), "ab", "c"},
+                     BryKanjiFilter::JisKanji},
+        JisStateCase{"a lone escape shifts nothing",
+                     {Hex("1B 24 42 30 21 1B 78")},
+                     BryKanjiFilter::JisKanji},
+        JisStateCase{"an escape ending a line shifts nothing",
+                     {Hex("0E 31"), Hex("1B")},
+                     BryKanjiFilter::JisKatakana},
+        JisStateCase{
+            "a sequence cut off by the line end", {Hex("1B 24")}, BryKanjiFilter::JisKanji},
+        JisStateCase{"a shift as the third byte of a sequence", {Hex("1B 24 0E")}, std::nullopt},
+        JisStateCase{
+            "an escape as the third byte of a sequence", {Hex("1B 28 1B 24 42")}, std::nullopt},
+        JisStateCase{"a sequence that ends the line before",
+                     {Hex("1B 24"), Hex("0F 41")},
+                     BryKanjiFilter::JisAscii}),
+    zuvtest::CaseName());
 
 } // namespace

@@ -250,6 +250,44 @@ TEST(Reading, LowLevelCallsAndEndOfFile) {
     filter.Close();
 }
 
+TEST(Reading, APartOfAFileAndOneThatEndsBeforeIt) {
+    TempDir dir;
+    WriteBytes(dir.File("in.txt"), "a\nbc\r\nd\n");
+    const int fd = open(dir.File("in.txt").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    BryNewlineFilter filter;
+    filter.AttachForRead(fd, 2, 4);
+    EXPECT_EQ(filter.ReadLine(), "bc");
+    EXPECT_TRUE(filter.IsEndOfFile());
+    filter.Close();
+    filter.AttachForRead(fd, 6, 4);
+    EXPECT_EQ(filter.ReadLine(), "d");
+    try {
+        filter.IsEndOfFile();
+        ADD_FAILURE() << "a file that ends before the part read is no end of file";
+    } catch (const BryNewlineFilterIOException& e) {
+        EXPECT_EQ(e.GetErrorCode(), EIO);
+    }
+    close(fd);
+}
+
+TEST(Writing, BlocksOfLinesGoOutBetweenLines) {
+    TempDir dir;
+    BryNewlineFilter filter;
+    filter.SetNewlineType(NewlineType::CR);
+    EXPECT_EQ(filter.LineEnd(), "\r");
+    filter.OpenForWrite(dir.File("out.txt"));
+    std::string block = "b\rc\r";
+    filter.WriteLine("a");
+    filter.WriteBlock(block);
+    EXPECT_TRUE(block.empty());
+    block = "d\r";
+    filter.WriteBlock(block);
+    filter.WriteLine("e");
+    filter.Close();
+    EXPECT_EQ(ReadBytes(dir.File("out.txt")), "a\rb\rc\rd\re\r");
+}
+
 struct WriteCase {
     const char* name;
     NewlineType type;
