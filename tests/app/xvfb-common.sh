@@ -2,6 +2,31 @@
 
 fail() { echo "$*" >&2; exit 1; }
 
+# Runs the command (the test script again) with an X server of its own of the given screen
+# size, and exits with its status. -displayfd lets the server take a free display and say
+# which once it accepts connections: xvfb-run -a guesses one from lock files, and a server
+# that is just going away can still hold it. -noreset: by default the server resets when
+# its last client goes, and refuses connections meanwhile, so a window search by xdotool
+# that ended just as zuvedit started made zuvedit fail to connect.
+run_in_new_xvfb() {
+  local screen=$1 dir number status=0 xvfb
+  shift
+  dir=$(mktemp -d)
+  mkfifo "$dir/display"
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/xvfb.log" &
+  xvfb=$!
+  if ! read -r number < "$dir/display"; then
+    cat "$dir/xvfb.log" >&2
+    rm -rf "$dir"
+    fail "Xvfb did not start"
+  fi
+  ZUV_INSIDE_XVFB=1 DISPLAY=":$number" QT_QPA_PLATFORM=xcb "$@" || status=$?
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  rm -rf "$dir"
+  exit "$status"
+}
+
 # The first visible window whose title matches; searched again and again rather
 # than with --sync, which fails when a window vanishes during the search.
 window() {
@@ -22,9 +47,7 @@ keys() {
 }
 
 # Waits for zuvedit to end and fails unless its status is 0: a crash or a
-# sanitizer finding at exit gives another. It waits without talking to the X
-# server, which resets when its last client, zuvedit, goes: a connection made
-# then fails.
+# sanitizer finding at exit gives another.
 expect_clean_exit() {
   timeout 30 tail --pid="$pid" -f /dev/null || fail "zuvedit did not end"
   local status=0

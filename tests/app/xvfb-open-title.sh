@@ -6,11 +6,8 @@ set -euo pipefail
 zuvedit=$1
 source_dir=$2
 
-if [ -z "${ZUV_INSIDE_XVFB:-}" ]; then
-  exec env ZUV_INSIDE_XVFB=1 QT_QPA_PLATFORM=xcb xvfb-run -a "$0" "$@"
-fi
-
 source "$(dirname "$0")/xvfb-common.sh"
+[ -n "${ZUV_INSIDE_XVFB:-}" ] || run_in_new_xvfb 1280x1024x24 "$0" "$@"
 work=$(mktemp -d)
 pid=
 trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
