@@ -200,7 +200,7 @@ bool StartsShift(const unsigned char* in, std::size_t i, std::size_t length) {
 }
 
 // Follows the shifts of a JIS line to tell whether they are exactly those that the
-// conversion to JIS writes for its characters (EucToJisInto): ESC $ B before kanji, ESC ( B
+// conversion to JIS writes for its characters (WriteJisInto): ESC $ B before kanji, ESC ( B
 // back to ASCII inside the line and ESC ( J at its end, SO and SI around katakana, and
 // nothing else. Such a line, started in ASCII mode, writes back to its own bytes.
 class JisShiftCheck {
@@ -391,6 +391,133 @@ std::size_t ConvertPairs(const PairTable& table, const unsigned char* in, std::s
     return i;
 }
 
+// Where reading JIS writes each character: as EUC-JP, or as Shift_JIS straight away, the
+// same bytes as by way of EUC without a second pass.
+struct EucSink {
+    static constexpr const unsigned char (&kGeta)[2] = kGetaEuc;
+
+    static unsigned char* Kanji(unsigned char* p, unsigned char first, unsigned char second,
+                                bool&) {
+        return Put(Put(p, first | 0x80), second | 0x80);
+    }
+    static unsigned char* Katakana(unsigned char* p, unsigned char c) {
+        return Put(Put(p, kSS2), static_cast<unsigned char>(c + 0x80));
+    }
+    static std::size_t KanjiRun(const unsigned char* in, std::size_t i, std::size_t length,
+                                unsigned char*& p) {
+        return MapWords(in, i, length, p, JisKanjiRun, SetHighBits);
+    }
+};
+
+struct SjisSink {
+    static constexpr const unsigned char (&kGeta)[2] = kGetaSjis;
+
+    // A NEC-selected row: written back, its Shift_JIS code would be 〓.
+    static unsigned char* Kanji(unsigned char* p, unsigned char first, unsigned char second,
+                                bool& exact) {
+        const std::uint16_t pair = PairOf(first, second);
+        if (pair != 0) {
+            return Put(Put(p, static_cast<unsigned char>(pair >> 8)),
+                       static_cast<unsigned char>(pair & 0xFF));
+        }
+        exact = false;
+        const auto& pairs = kEucToSjisPairs;
+        return Put(Put(p, pairs.lead[first | 0x80]), pairs.trail[first & 1][second | 0x80]);
+    }
+    static unsigned char* Katakana(unsigned char* p, unsigned char c) {
+        return Put(p, static_cast<unsigned char>(c + 0x80));
+    }
+    // Pairs of 0x21-0x7E outside the NEC-selected rows.
+    static std::size_t KanjiRun(const unsigned char* in, std::size_t i, std::size_t length,
+                                unsigned char*& p) {
+        for (; i + 1 < length && IsJisByte(in[i]) && IsJisByte(in[i + 1]); i += 2) {
+            const std::uint16_t pair = PairOf(in[i], in[i + 1]);
+            if (pair == 0) {
+                break;
+            }
+            p = Put(Put(p, static_cast<unsigned char>(pair >> 8)),
+                    static_cast<unsigned char>(pair & 0xFF));
+        }
+        return i;
+    }
+
+private:
+    static std::uint16_t PairOf(unsigned char first, unsigned char second) {
+        return kEucToSjisPairTable[static_cast<std::size_t>((first | 0x80) << 8 | (second | 0x80))];
+    }
+};
+
+// What writing JIS reads, a character at a time from a byte of 0x80 or above: EUC-JP, or
+// Shift_JIS straight away, the same bytes as by way of EUC without a second pass.
+struct EucSource {
+    static constexpr std::size_t kKatakanaLength = 2;
+
+    static bool Kanji(const unsigned char* in, std::size_t i, std::size_t length,
+                      unsigned char& first, unsigned char& second) {
+        if (!IsEucByte(in[i]) || i + 1 >= length || !IsEucByte(in[i + 1])) {
+            return false;
+        }
+        first = in[i] & 0x7F;
+        second = in[i + 1] & 0x7F;
+        return true;
+    }
+    static std::size_t KanjiRun(const unsigned char* in, std::size_t i, std::size_t length,
+                                unsigned char*& p) {
+        return MapWords(in, i, length, p, EucKanjiRun, ClearHighBits);
+    }
+    static bool Katakana(const unsigned char* in, std::size_t i, std::size_t length,
+                         unsigned char& kana) {
+        if (in[i] != kSS2 || i + 1 >= length || !IsKatakana(in[i + 1])) {
+            return false;
+        }
+        kana = static_cast<unsigned char>(in[i + 1] - 0x80);
+        return true;
+    }
+    // The bytes one 〓 stands for: a JIS X 0212 character, or one byte.
+    static std::size_t Unreadable(const unsigned char* in, std::size_t i, std::size_t length) {
+        const bool x0212 =
+            in[i] == kSS3 && i + 2 < length && IsEucByte(in[i + 1]) && IsEucByte(in[i + 2]);
+        return x0212 ? 3 : 1;
+    }
+};
+
+struct SjisSource {
+    static constexpr std::size_t kKatakanaLength = 1;
+
+    static bool Kanji(const unsigned char* in, std::size_t i, std::size_t length,
+                      unsigned char& first, unsigned char& second) {
+        const std::uint16_t pair = i + 1 < length ? EucPairOf(in + i) : 0;
+        first = static_cast<unsigned char>((pair >> 8) & 0x7F);
+        second = static_cast<unsigned char>(pair & 0x7F);
+        return pair != 0;
+    }
+    static std::size_t KanjiRun(const unsigned char* in, std::size_t i, std::size_t length,
+                                unsigned char*& p) {
+        for (; i + 1 < length; i += 2) {
+            const std::uint16_t pair = EucPairOf(in + i);
+            if (pair == 0) {
+                break;
+            }
+            p = Put(Put(p, static_cast<unsigned char>((pair >> 8) & 0x7F)),
+                    static_cast<unsigned char>(pair & 0x7F));
+        }
+        return i;
+    }
+    static bool Katakana(const unsigned char* in, std::size_t i, std::size_t, unsigned char& kana) {
+        kana = static_cast<unsigned char>(in[i] - 0x80);
+        return kSjisKinds[in[i]] == KanaByte;
+    }
+    // The pair of a row without EUC form is one character.
+    static std::size_t Unreadable(const unsigned char* in, std::size_t i, std::size_t length) {
+        return kSjisKinds[in[i]] == NoFormLead && i + 1 < length && IsSjisTrail(in[i + 1]) ? 2 : 1;
+    }
+
+private:
+    static std::uint16_t EucPairOf(const unsigned char* pair) {
+        return kSjisToEucPairTable[static_cast<std::size_t>(pair[0] << 8 | pair[1])];
+    }
+};
+
 } // namespace
 
 AnsiString BryKanjiFilter::CodeToName(KanjiCode code) {
@@ -547,27 +674,20 @@ LineConversion BryKanjiFilter::AppendConverted(std::string_view line, KanjiCode 
                   [&](unsigned char* p) { return EucToSjisInto(in, length, p, tally); });
     } else if (from == JIS && to == EUC) {
         AppendVia(converted, out, 2 * length,
-                  [&](unsigned char* p) { return JisToEucInto(in, length, p, tally); });
+                  [&](unsigned char* p) { return ReadJisInto<EucSink>(in, length, p, tally); });
     } else if (from == EUC && to == JIS) {
         AppendVia(converted, out, 6 * length + 8,
-                  [&](unsigned char* p) { return EucToJisInto(in, length, p, tally); });
+                  [&](unsigned char* p) { return WriteJisInto<EucSource>(in, length, p, tally); });
     } else if (from == SJIS && to == JIS) {
-        unsigned char* const euc = Room(intermediate, 2 * length);
-        const auto eucLength =
-            static_cast<std::size_t>(SjisToEucInto(in, length, euc, tally) - euc);
-        AppendVia(converted, out, 6 * eucLength + 8,
-                  [&](unsigned char* p) { return EucToJisInto(euc, eucLength, p, tally); });
+        AppendVia(converted, out, 6 * length + 8,
+                  [&](unsigned char* p) { return WriteJisInto<SjisSource>(in, length, p, tally); });
     } else if (from == JIS && to == SJIS) {
-        unsigned char* const euc = Room(intermediate, 2 * length);
-        const auto eucLength = static_cast<std::size_t>(JisToEucInto(in, length, euc, tally) - euc);
-        // JisToEucInto writes only whole EUC characters, none longer in Shift_JIS.
-        AppendVia(converted, out, eucLength,
-                  [&](unsigned char* p) { return EucToSjisInto(euc, eucLength, p, tally); });
+        AppendVia(converted, out, 2 * length,
+                  [&](unsigned char* p) { return ReadJisInto<SjisSink>(in, length, p, tally); });
     } else {
         out.append(line);
     }
     if (length > kScratchKept / 8) {
-        Release(intermediate);
         Release(converted);
     }
     return {tally.geta, tally.exact, tally.selfContained};
@@ -648,8 +768,9 @@ unsigned char* BryKanjiFilter::EucToSjisInto(const unsigned char* in, std::size_
 // Each mode takes only its own bytes: a byte of 0x80 or above, CR or LF in ASCII mode, a
 // kanji-mode byte outside 0x21-0x7E (or without its second byte) and a katakana-mode byte
 // outside 0x21-0x5F become one 〓 each.
-unsigned char* BryKanjiFilter::JisToEucInto(const unsigned char* in, std::size_t length,
-                                            unsigned char* p, Tally& tally) {
+template <typename Sink>
+unsigned char* BryKanjiFilter::ReadJisInto(const unsigned char* in, std::size_t length,
+                                           unsigned char* p, Tally& tally) {
     // The mode in a local: what p points at cannot alias it.
     std::uint8_t mode = jisMode;
     JisShiftCheck shifts(mode);
@@ -658,7 +779,7 @@ unsigned char* BryKanjiFilter::JisToEucInto(const unsigned char* in, std::size_t
         if (mode == JisAscii) {
             i = MapWords(in, i, length, p, JisAsciiRun, Same);
         } else if (mode == JisKanji) {
-            i = MapWords(in, i, length, p, JisKanjiRun, SetHighBits);
+            i = Sink::KanjiRun(in, i, length, p);
         }
         if (i == length) {
             break;
@@ -690,17 +811,16 @@ unsigned char* BryKanjiFilter::JisToEucInto(const unsigned char* in, std::size_t
                                        : JisShiftCheck::End);
             }
         } else if (mode == JisAscii) {
-            p = c < 0x80 && !IsLineEnd(c) ? Put(p, c) : PutGeta(p, kGetaEuc, tally);
+            p = c < 0x80 && !IsLineEnd(c) ? Put(p, c) : PutGeta(p, Sink::kGeta, tally);
             ++i;
         } else if (mode == JisKatakana) {
-            p = IsJisKatakana(c) ? Put(Put(p, kSS2), static_cast<unsigned char>(c + 0x80))
-                                 : PutGeta(p, kGetaEuc, tally);
+            p = IsJisKatakana(c) ? Sink::Katakana(p, c) : PutGeta(p, Sink::kGeta, tally);
             ++i;
         } else if (IsJisByte(c) && i + 1 < length && IsJisByte(in[i + 1])) {
-            p = Put(Put(p, c | 0x80), in[i + 1] | 0x80);
+            p = Sink::Kanji(p, c, in[i + 1], tally.exact);
             i += 2;
         } else {
-            p = PutGeta(p, kGetaEuc, tally);
+            p = PutGeta(p, Sink::kGeta, tally);
             ++i;
         }
     }
@@ -733,11 +853,14 @@ unsigned char* BryKanjiFilter::PutJisGeta(unsigned char* p, std::uint8_t& mode, 
 // Only ASCII text, katakana and kanji pairs of 0x21-0x7E are written; anything else,
 // including a JIS X 0212 character, and CR, LF, SO, SI and an ESC that would start a
 // sequence, becomes a 〓 in kanji mode.
-unsigned char* BryKanjiFilter::EucToJisInto(const unsigned char* in, std::size_t length,
+template <typename Source>
+unsigned char* BryKanjiFilter::WriteJisInto(const unsigned char* in, std::size_t length,
                                             unsigned char* p, Tally& tally) {
     std::uint8_t mode = jisMode; // in a local: what p points at cannot alias it
     for (std::size_t i = 0; i < length;) {
         const unsigned char c = in[i];
+        unsigned char first = 0;
+        unsigned char second = 0;
         if (c < 0x80) {
             if (c < 0x20 && (IsLineEnd(c) || StartsShift(in, i, length))) {
                 p = PutJisGeta(p, mode, tally);
@@ -752,10 +875,10 @@ unsigned char* BryKanjiFilter::EucToJisInto(const unsigned char* in, std::size_t
             mode = JisAscii;
             p = Put(p, c);
             i = MapWords(in, i + 1, length, p, AsciiTextForJis, Same);
-        } else if (IsEucByte(c) && i + 1 < length && IsEucByte(in[i + 1])) {
-            p = PutJisKanji(p, mode, c & 0x7F, in[i + 1] & 0x7F);
-            i = MapWords(in, i + 2, length, p, EucKanjiRun, ClearHighBits);
-        } else if (c == kSS2 && i + 1 < length && IsKatakana(in[i + 1])) {
+        } else if (Source::Kanji(in, i, length, first, second)) {
+            p = PutJisKanji(p, mode, first, second);
+            i = Source::KanjiRun(in, i + 2, length, p);
+        } else if (Source::Katakana(in, i, length, first)) {
             if (mode == JisKanji) {
                 p = PutEscape(p, kToSingle, kFinalB);
             }
@@ -763,14 +886,11 @@ unsigned char* BryKanjiFilter::EucToJisInto(const unsigned char* in, std::size_t
                 p = Put(p, kSo);
             }
             mode = JisKatakana;
-            p = Put(p, static_cast<unsigned char>(in[i + 1] - 0x80));
-            i += 2;
-        } else if (c == kSS3 && i + 2 < length && IsEucByte(in[i + 1]) && IsEucByte(in[i + 2])) {
-            p = PutJisGeta(p, mode, tally);
-            i += 3;
+            p = Put(p, first);
+            i += Source::kKatakanaLength;
         } else {
             p = PutJisGeta(p, mode, tally);
-            ++i;
+            i += Source::Unreadable(in, i, length);
         }
     }
     if (mode == JisKanji) {

@@ -100,9 +100,13 @@ private:
                                         unsigned char* out, Tally& tally);
     static unsigned char* EucToSjisInto(const unsigned char* in, std::size_t length,
                                         unsigned char* out, Tally& tally);
-    unsigned char* JisToEucInto(const unsigned char* in, std::size_t length, unsigned char* out,
-                                Tally& tally);
-    unsigned char* EucToJisInto(const unsigned char* in, std::size_t length, unsigned char* out,
+    // Sink writes each character read in the code converted to.
+    template <typename Sink>
+    unsigned char* ReadJisInto(const unsigned char* in, std::size_t length, unsigned char* out,
+                               Tally& tally);
+    // Source reads each character in the code converted from.
+    template <typename Source>
+    unsigned char* WriteJisInto(const unsigned char* in, std::size_t length, unsigned char* out,
                                 Tally& tally);
     static unsigned char* PutGeta(unsigned char* out, const unsigned char (&geta)[2], Tally& tally);
     static unsigned char* PutJisKanji(unsigned char* out, std::uint8_t& mode, unsigned char first,
@@ -112,6 +116,5 @@ private:
     KanjiCode sourceCode = KanjiCode::UNKNOWN;
     KanjiCode targetCode = KanjiCode::UNKNOWN;
     std::uint8_t jisMode = JisAscii;
-    std::vector<unsigned char> intermediate; // EUC between the two steps of SJIS <-> JIS
-    std::vector<unsigned char> converted;    // a step's output before it is appended
+    std::vector<unsigned char> converted; // a step's output before it is appended
 };

@@ -185,7 +185,7 @@ void BryNewlineFilter::Attach(int fd, Mode newMode, bool owned) {
     mode = newMode;
     readOffset = readEnd = -1;
     dataStart = dataLength = scanned = 0;
-    nextLfKnown = false;
+    nextEndsKnown = false;
     endOfFile = false;
     output.clear();
     writeFailed = false;
@@ -194,7 +194,7 @@ void BryNewlineFilter::Attach(int fd, Mode newMode, bool owned) {
 void BryNewlineFilter::Close() {
     endOfFile = false;
     dataStart = dataLength = scanned = 0;
-    nextLfKnown = false;
+    nextEndsKnown = false;
     fileName.clear();
     ResetError();
     if (mode == Mode::Closed) {
@@ -336,17 +336,25 @@ std::string_view BryNewlineFilter::ReadLineView() {
     }
 }
 
-// Position of the first CR or LF after the scanned bytes, or dataLength.
+// Position of the first CR or LF after the scanned bytes, or dataLength. Where each of
+// them comes next is kept until it is passed, so a file without CR is searched for CR once
+// per read, not once per line.
 std::size_t BryNewlineFilter::FindLineEnd() {
     const std::size_t from = dataStart + scanned;
-    const char* const base = buffer.get();
-    if (!nextLfKnown || nextLf < from) {
-        const void* lf = std::memchr(base + from, '\n', dataLength - from);
-        nextLf = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - base) : dataLength;
-        nextLfKnown = true;
+    if (!nextEndsKnown || nextLf < from) {
+        nextLf = Find(from, '\n');
     }
-    const void* cr = std::memchr(base + from, '\r', nextLf - from);
-    return cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - base) : nextLf;
+    if (!nextEndsKnown || nextCr < from) {
+        nextCr = Find(from, '\r');
+    }
+    nextEndsKnown = true;
+    return std::min(nextLf, nextCr);
+}
+
+std::size_t BryNewlineFilter::Find(std::size_t from, char byte) const {
+    const char* const base = buffer.get();
+    const void* found = std::memchr(base + from, byte, dataLength - from);
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - base) : dataLength;
 }
 
 std::string_view BryNewlineFilter::ExtractLine(std::size_t end, std::size_t skip) {
@@ -381,7 +389,7 @@ void BryNewlineFilter::FillBuffer() {
         endOfFile = true;
     }
     dataLength += static_cast<std::size_t>(got);
-    nextLfKnown = false;
+    nextEndsKnown = false;
 }
 
 // Moves the unfinished line to the front, or grows the buffer for a long line, only

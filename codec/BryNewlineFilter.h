@@ -107,6 +107,7 @@ private:
     void FillBuffer();
     void MakeRoom();
     std::size_t FindLineEnd();
+    std::size_t Find(std::size_t from, char byte) const;
     std::string_view ExtractLine(std::size_t end, std::size_t skip);
     void EndLine();
     void FlushOutput();
@@ -134,7 +135,8 @@ private:
     std::size_t dataLength = 0; // end of the bytes held
     std::size_t scanned = 0;    // bytes after dataStart known to hold no line end
     std::size_t nextLf = 0;     // first LF at or after the scan position, or dataLength
-    bool nextLfKnown = false;
+    std::size_t nextCr = 0;     // the same for CR
+    bool nextEndsKnown = false;
     bool endOfFile = false;
 
     std::unique_ptr<SafeFileWriter> writer; // while writing a file

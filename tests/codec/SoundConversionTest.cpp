@@ -154,6 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BackCase{"EUC kanji", EUC, {"61 A4 A2 8E B1"}, true, true},
         BackCase{"EUC NEC-selected row", EUC, {"F9 A1"}, false, true},
+        BackCase{"JIS NEC-selected row", JIS, {"1B 24 42 79 21 1B 28 4A"}, false, true},
         BackCase{"EUC JIS X 0212", EUC, {"8F B0 A1"}, false, true},
         BackCase{"EUC invalid byte", EUC, {"80"}, false, true},
         BackCase{"JIS as this program writes it",
