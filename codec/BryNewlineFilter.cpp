@@ -489,6 +489,9 @@ void BryNewlineFilter::WriteBlock(AnsiString& block) {
     block.clear();
     if (output.size() >= kBlockSize) {
         FlushOutput();
+        // The caller gets the buffer written before, as large as a block: filling it again
+        // takes no new memory.
+        std::swap(output, block);
     }
 }
 
