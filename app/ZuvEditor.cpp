@@ -119,9 +119,11 @@ bool ZuvEditor::LoadFile(const AnsiString& path, KanjiCode code) {
 
 // Unchanged kept lines go out with the bytes they were read with when saved in the code read;
 // the lines go from the control to the file one at a time, never all copied at once.
-bool ZuvEditor::SaveFile(const AnsiString& path, KanjiCode code, NewlineType type) {
+bool ZuvEditor::SaveFile(const AnsiString& path, KanjiCode code, NewlineType type,
+                         const GetaConfirm& confirm) {
     try {
-        WriteLines(*newlineFilter, *kanjiFilter, path, ViewLines(), code, type, view->KeptCode());
+        return WriteLines(*newlineFilter, *kanjiFilter, path, ViewLines(), code, type,
+                          view->KeptCode(), confirm);
     } catch (const BryNewlineFilterIOException&) {
         return false;
     } catch (const std::bad_alloc&) { // the write was abandoned: the file is as it was

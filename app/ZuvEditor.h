@@ -27,7 +27,9 @@ public:
 
     // kanjiCode UNKNOWN detects the code from the content.
     bool LoadFile(const AnsiString& path, KanjiCode kanjiCode);
-    bool SaveFile(const AnsiString& path, KanjiCode kanjiCode, NewlineType newlineType);
+    // confirm is asked before lines written with 〓 are put in place; none accepts them.
+    bool SaveFile(const AnsiString& path, KanjiCode kanjiCode, NewlineType newlineType,
+                  const GetaConfirm& confirm = {});
     static AnsiString ExpandLongPath(const AnsiString& path);
     void UpdateStatus();
 
@@ -64,7 +66,7 @@ private:
     bool ReadInto(const AnsiString& path, KanjiCode code);
     bool WriteChecked(const AnsiString& path);
     bool WriteAs(const AnsiString& path, SaveCodes codes);
-    bool AcceptGeta(KanjiCode code);
+    bool AcceptGeta(const std::vector<GetaLine>& geta);
     std::optional<SaveCodes> SettleCodesForExtension(const AnsiString& path);
     std::optional<SaveCodes> ConfirmSaveCodes(const AnsiString& path);
     template <class Command> bool Refreshed(Command command);

@@ -134,15 +134,22 @@ bool ZuvEditor::WriteChecked(const AnsiString& path) {
     return codes && WriteAs(path, *codes);
 }
 
-// The codes become the document's once the user has agreed to the 〓, even if the write
-// then fails; refusing the 〓 writes nothing and keeps the codes as they were.
+// One pass writes the lines beside the file and counts the 〓; the question comes before the
+// file is replaced. The codes become the document's unless the user refused the 〓, even if
+// the write fails; refusing writes nothing and keeps the codes as they were.
 bool ZuvEditor::WriteAs(const AnsiString& path, SaveCodes codes) {
-    if (!AcceptGeta(codes.kanjiCode)) {
+    bool refused = false;
+    const bool written =
+        SaveFile(path, codes.kanjiCode, codes.newlineType, [&](const std::vector<GetaLine>& geta) {
+            refused = !AcceptGeta(geta);
+            return !refused;
+        });
+    if (refused) {
         return false;
     }
     kanjiCode = codes.kanjiCode;
     newlineType = codes.newlineType;
-    if (!SaveFile(path, kanjiCode, newlineType)) {
+    if (!written) {
         return false;
     }
     view->SetModified(false);
@@ -150,12 +157,8 @@ bool ZuvEditor::WriteAs(const AnsiString& path, SaveCodes codes) {
     return true;
 }
 
-// Asks first when the code cannot hold some characters, saying how many and the first line.
-bool ZuvEditor::AcceptGeta(KanjiCode code) {
-    const std::vector<GetaLine> geta = CountGeta(*kanjiFilter, ViewLines(), code, view->KeptCode());
-    if (geta.empty()) {
-        return true;
-    }
+// Says how many characters the code cannot hold, and the first line with one.
+bool ZuvEditor::AcceptGeta(const std::vector<GetaLine>& geta) {
     std::size_t characters = 0;
     for (const GetaLine& line : geta) {
         characters += line.count;

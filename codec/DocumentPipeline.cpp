@@ -1,5 +1,8 @@
 #include "codec/DocumentPipeline.h"
 
+#include "platform/BackgroundTask.h"
+
+#include <cstddef>
 #include <utility>
 
 namespace {
@@ -62,6 +65,8 @@ public:
         : writer(kanjiFilter, kanjiCode, none, report), asReadWins(kanjiCode == keptCode),
           transform([this](std::string_view line, AnsiString& out) { Write(line, out); }) {}
 
+    // Whether a line given with its bytes as read is written with them.
+    bool WritesAsRead() const { return asReadWins; }
     // The next line is given with these bytes as read, or none.
     void Next(const std::string_view* bytes) { asRead = bytes; }
     const BryNewlineFilter::LineTransform& Transform() const { return transform; }
@@ -83,6 +88,78 @@ private:
     const std::string_view* asRead = nullptr;
     int next = 0;
 };
+
+// Gathers the lines a source hands over into batches that a second thread converts and
+// writes while the next batch is gathered: taking the lines from the edit control (their
+// Shift_JIS form) and converting them each have a core.
+class BatchedLineWriter {
+public:
+    BatchedLineWriter(BryNewlineFilter& filter, SourceLineWriter& lineWriter)
+        : newlineFilter(filter), writer(lineWriter) {}
+
+    void Add(std::string_view sjis, const std::string_view* asRead) {
+        Batch& batch = batches[filling];
+        const bool raw = asRead != nullptr && writer.WritesAsRead();
+        batch.bytes.append(raw ? *asRead : sjis);
+        batch.lines.push_back({batch.bytes.size(), raw});
+        if (batch.bytes.size() >= kBatchBytes) {
+            Hand();
+        }
+    }
+
+    // Returns once every line is written; throws what writing threw.
+    void Finish() {
+        Hand();
+        second.Wait();
+    }
+
+private:
+    static constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
+
+    struct Line {
+        std::size_t end; // in the batch's bytes
+        bool asRead;     // the bytes are those the line was read with
+    };
+    struct Batch {
+        AnsiString bytes;
+        std::vector<Line> lines;
+    };
+
+    void Hand() {
+        second.Wait(); // the other batch is free again
+        Batch& full = batches[filling];
+        filling ^= 1;
+        batches[filling].bytes.clear();
+        batches[filling].lines.clear();
+        second.Run([this, &full] { Write(full); });
+    }
+
+    void Write(const Batch& batch) {
+        std::size_t start = 0;
+        for (const Line& line : batch.lines) {
+            const std::string_view bytes(batch.bytes.data() + start, line.end - start);
+            writer.Next(line.asRead ? &bytes : nullptr);
+            newlineFilter.WriteLine(bytes, writer.Transform());
+            start = line.end;
+        }
+    }
+
+    BryNewlineFilter& newlineFilter;
+    SourceLineWriter& writer;
+    Batch batches[2];
+    int filling = 0;
+    BackgroundTask second; // last, so that it ends before the batches go
+};
+
+// The thread of the batches has ended when this returns or throws.
+void WriteBatched(const LineSource& source, BryNewlineFilter& newlineFilter,
+                  SourceLineWriter& writer) {
+    BatchedLineWriter batches(newlineFilter, writer);
+    source([&batches](std::string_view sjis, const std::string_view* asRead) {
+        batches.Add(sjis, asRead);
+    });
+    batches.Finish();
+}
 
 } // namespace
 
@@ -138,34 +215,24 @@ std::vector<GetaLine> CountGeta(BryKanjiFilter& kanjiFilter, const TStringList& 
     return found;
 }
 
-void WriteLines(BryNewlineFilter& newlineFilter, BryKanjiFilter& kanjiFilter,
+bool WriteLines(BryNewlineFilter& newlineFilter, BryKanjiFilter& kanjiFilter,
                 const AnsiString& path, const LineSource& source, KanjiCode kanjiCode,
-                NewlineType newlineType, KanjiCode keptCode, const GetaReport& report) {
+                NewlineType newlineType, KanjiCode keptCode, const GetaConfirm& confirm) {
     newlineFilter.SetNewlineType(newlineType);
-    SourceLineWriter writer(kanjiFilter, kanjiCode, keptCode, report);
+    std::vector<GetaLine> geta;
+    const GetaReport collect = [&geta](const GetaLine& line) { geta.push_back(line); };
+    SourceLineWriter writer(kanjiFilter, kanjiCode, keptCode, collect);
     newlineFilter.OpenForWrite(path);
     try {
-        source([&](std::string_view sjis, const std::string_view* asRead) {
-            writer.Next(asRead);
-            newlineFilter.WriteLine(sjis, writer.Transform());
-        });
+        WriteBatched(source, newlineFilter, writer);
+        if (!geta.empty() && confirm && !confirm(geta)) {
+            newlineFilter.Abandon();
+            return false;
+        }
         newlineFilter.Close();
     } catch (...) {
         newlineFilter.Abandon(); // a partial replacement must never be put in place
         throw;
     }
-}
-
-std::vector<GetaLine> CountGeta(BryKanjiFilter& kanjiFilter, const LineSource& source,
-                                KanjiCode kanjiCode, KanjiCode keptCode) {
-    std::vector<GetaLine> found;
-    const GetaReport collect = [&found](const GetaLine& line) { found.push_back(line); };
-    SourceLineWriter writer(kanjiFilter, kanjiCode, keptCode, collect);
-    AnsiString scratch;
-    source([&](std::string_view sjis, const std::string_view* asRead) {
-        scratch.clear();
-        writer.Next(asRead);
-        writer.Write(sjis, scratch);
-    });
-    return found;
+    return true;
 }

@@ -50,11 +50,13 @@ std::vector<GetaLine> CountGeta(BryKanjiFilter& kanjiFilter, const TStringList& 
 using LineSink = std::function<void(std::string_view sjis, const std::string_view* asRead)>;
 using LineSource = std::function<void(const LineSink&)>;
 
-// WriteDocument and CountGeta with the lines taken from source as they are written, so no
-// list of them is held; a line given with its bytes as read is written with them when
-// kanjiCode is keptCode.
-void WriteLines(BryNewlineFilter& newlineFilter, BryKanjiFilter& kanjiFilter,
+// Asked once every line has been written, before the file is put in place, whether the
+// lines written with 〓 (in order; never none) may stay so; false puts nothing in place.
+using GetaConfirm = std::function<bool(const std::vector<GetaLine>&)>;
+
+// WriteDocument with the lines taken from source as they are written, so no list of them is
+// held and one pass both counts the 〓 and writes; a line given with its bytes as read is
+// written with them when kanjiCode is keptCode. False when confirm refused the 〓.
+bool WriteLines(BryNewlineFilter& newlineFilter, BryKanjiFilter& kanjiFilter,
                 const AnsiString& path, const LineSource& source, KanjiCode kanjiCode,
-                NewlineType newlineType, KanjiCode keptCode, const GetaReport& report = {});
-std::vector<GetaLine> CountGeta(BryKanjiFilter& kanjiFilter, const LineSource& source,
-                                KanjiCode kanjiCode, KanjiCode keptCode);
+                NewlineType newlineType, KanjiCode keptCode, const GetaConfirm& confirm = {});

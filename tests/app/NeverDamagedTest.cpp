@@ -169,6 +169,10 @@ TEST_P(GetaQuestion, SaveAsAsksBeforeWritingGeta) {
     EXPECT_EQ(Form(*editor).StatusText(1), yes ? "LF" : "CR LF");
     EXPECT_EQ(editor->View()->IsModified(), !yes);
     EXPECT_EQ(*editor->View()->GetLines(), before);
+    // The lines were written beside the file before the question: a refused write stays
+    // dropped when the next one starts.
+    ASSERT_TRUE(editor->SaveFile(dir.File("other.txt"), KanjiCode::SJIS, NewlineType::LF));
+    EXPECT_EQ(std::filesystem::exists(dir.File("saved.txt")), yes);
 }
 
 INSTANTIATE_TEST_SUITE_P(

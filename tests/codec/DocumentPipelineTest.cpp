@@ -1,4 +1,5 @@
 #include "codec/DocumentPipeline.h"
+#include "platform/SystemCalls.h"
 #include "tests/codec/Hex.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/TempDir.h"
@@ -7,6 +8,10 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <string>
 
 using zuvtest::Hex;
 using zuvtest::ReadBytes;
@@ -117,6 +122,76 @@ TEST(Pipeline, StandardStreamsWorkOnDescriptors) {
     ::close(in);
     ::close(out);
     EXPECT_EQ(ReadBytes(dir.File("out.txt")), Hex("1B 24 42 24 22 1B 28 4A 0A"));
+}
+
+// A document of several batches from a source like the edit control: kept lines (given
+// with the bytes they were read with) are written with them in the code they were read in,
+// converted in any other, every line in order; the same as writing the list at once.
+TEST(Pipeline, WritesASourceOfManyBatchesAsTheWholeList) {
+    TStringList lines;
+    LineOrigins origins{EUC, {}, {}};
+    for (int i = 0; i < 60000; ++i) {
+        lines.Add(std::string(static_cast<std::size_t>(i % 97), 'a') + Hex("82 A0"));
+        if (i % 7000 == 3) {
+            origins.kept.push_back({i, Hex("8F B0 A1") + std::to_string(i)});
+        }
+    }
+    const LineSource source = [&](const LineSink& sink) {
+        std::size_t nextKept = 0;
+        for (int i = 0; i < lines.Count(); ++i) {
+            const bool kept = nextKept < origins.kept.size() && origins.kept[nextKept].index == i;
+            const std::string_view asRead =
+                kept ? std::string_view(origins.kept[nextKept++].bytes) : std::string_view();
+            sink(lines.Strings(i), kept ? &asRead : nullptr);
+        }
+    };
+    TempDir dir;
+    BryNewlineFilter newlineFilter;
+    BryKanjiFilter kanjiFilter;
+    for (const KanjiCode code : {EUC, JIS, SJIS}) {
+        ASSERT_TRUE(WriteLines(newlineFilter, kanjiFilter, dir.File("source.txt"), source, code,
+                               NewlineType::LF, EUC));
+        WriteDocument(newlineFilter, kanjiFilter, dir.File("list.txt"), lines, code,
+                      NewlineType::LF, origins);
+        EXPECT_TRUE(ReadBytes(dir.File("source.txt")) == ReadBytes(dir.File("list.txt")))
+            << BryKanjiFilter::CodeToName(code);
+    }
+}
+
+// Fails the nth write with ENOSPC, whichever thread writes.
+class FailingWrite : public SystemCallFaults {
+public:
+    explicit FailingWrite(int nth) : left(nth) {}
+    int Before(SystemCall call, const char*, std::size_t&) override {
+        return call == SystemCall::Write && --left == 0 ? ENOSPC : 0;
+    }
+
+private:
+    std::atomic<int> left;
+};
+
+// A write that fails in any batch leaves the file as it was and says so.
+TEST(Pipeline, AFailedWriteOfASourceLeavesTheFile) {
+    const std::string line(1000, 'x');
+    const LineSource source = [&](const LineSink& sink) {
+        for (int i = 0; i < 5000; ++i) {
+            sink(line, nullptr);
+        }
+    };
+    TempDir dir;
+    const std::string target = dir.File("out.txt");
+    BryNewlineFilter newlineFilter;
+    BryKanjiFilter kanjiFilter;
+    for (const int nth : {1, 2, 4}) {
+        WriteBytes(target, "old");
+        FailingWrite fault(nth);
+        ScopedSystemCallFaults faults(fault);
+        EXPECT_THROW(
+            WriteLines(newlineFilter, kanjiFilter, target, source, EUC, NewlineType::LF, UNKNOWN),
+            BryNewlineFilterIOException)
+            << "write " << nth;
+        EXPECT_EQ(ReadBytes(target), "old") << "write " << nth;
+    }
 }
 
 } // namespace
