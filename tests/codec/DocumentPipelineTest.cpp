@@ -141,7 +141,7 @@ TEST(Pipeline, WritesASourceOfManyBatchesAsTheWholeList) {
         for (int i = 0; i < lines.Count(); ++i) {
             const bool kept = nextKept < origins.kept.size() && origins.kept[nextKept].index == i;
             const std::string_view asRead =
-                kept ? std::string_view(origins.kept[nextKept++].bytes) : std::string_view();
+                kept ? std::string_view{origins.kept[nextKept++].bytes} : std::string_view{};
             sink(lines.Strings(i), kept ? &asRead : nullptr);
         }
     };
