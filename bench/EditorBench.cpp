@@ -104,6 +104,7 @@ BENCHMARK(BM_EndThenPageUps)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisec
 BENCHMARK(BM_Save)
     ->Args({100, int(KanjiCode::SJIS)})
     ->Args({100, int(KanjiCode::EUC)})
+    ->Args({100, int(KanjiCode::JIS)})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 

@@ -11,7 +11,9 @@
 #   --no-build   time the zuvconv that build-bench holds now
 #
 # Prints a table of median wall and CPU times, peak RSS and the ratios
-# peer/zuvconv, and writes it with the raw timings to bench/results/.
+# peer/zuvconv, then per direction the goal's ratios (zuvconv over the floor and over
+# the faster peer, medians of the ratios within each run), and writes it with the raw
+# timings to bench/results/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export LC_ALL=C
@@ -174,17 +176,36 @@ report_direction() {
   done
 }
 
-# "met" when zuvconv -o's wall time is at most 2.5 times the floor's and at most half
-# the faster peer's.
-goal_of() {
+# The medians, over the counted runs, of zuvconv -o's wall time divided by the floor's and
+# by the faster peer's in the same run: runs a few seconds apart share the machine's load,
+# which the medians of separate tools do not.
+paired_ratios() {
   local direction=$1
-  awk -v z="$(stat_of "$direction" zuvconv 4)" -v f="$(stat_of "$direction" floor 4)" \
-    -v n="$(stat_of "$direction" nkf 4)" -v i="$(stat_of "$direction" iconv 4)" \
-    'BEGIN { p = n < i ? n : i; print (z <= 2.5 * f && 2 * z <= p) ? "met" : "MISSED" }'
+  awk -F'\t' -v d="$direction" '
+    $1 == d && $3 > 0 { wall[$3, $2] = $4; runs[$3] = 1 }
+    function median(a, n,   i, j, t) {
+      for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+      return (n % 2) ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+    }
+    END {
+      n = 0
+      for (r in runs) {
+        n++
+        floor[n] = wall[r, "zuvconv"] / wall[r, "floor"]
+        p = wall[r, "nkf"] < wall[r, "iconv"] ? wall[r, "nkf"] : wall[r, "iconv"]
+        peer[n] = wall[r, "zuvconv"] / p
+      }
+      printf "%.2f %.2f\n", median(floor, n), median(peer, n)
+    }' "$raw"
+}
+
+# "met" when zuvconv -o takes at most 2.5 times the floor and at most half the faster peer.
+goal_of() {
+  awk -v f="$1" -v p="$2" 'BEGIN { print (f <= 2.5 && p <= 0.5) ? "met" : "MISSED" }'
 }
 
 report() {
-  local entry from to direction goal round_trip versus_iconv all_met=yes
+  local entry from to direction goal round_trip versus_iconv floor_ratio peer_ratio all_met=yes
   {
     echo "zuvconv against nkf and glibc iconv: median of $reps runs after a warm-up, warm page cache"
     echo "$(nproc) cores; load average before the runs $load_before, after $(load_average)"
@@ -203,12 +224,14 @@ report() {
     for entry in "${directions[@]}"; do
       read -r from to _ <<< "$entry"
       direction="$from-$to"
-      goal=$(goal_of "$direction")
+      read -r floor_ratio peer_ratio <<< "$(paired_ratios "$direction")"
+      goal=$(goal_of "$floor_ratio" "$peer_ratio")
       round_trip=$(check_round_trip "$from" "$to")
       versus_iconv=$(check_against_iconv "$from" "$to")
       [ "$goal" = met ] && [ "$round_trip" = ok ] || all_met=no
-      echo "$direction: goal $goal, round trip through zuvconv $round_trip, text against iconv's $versus_iconv"
+      echo "$direction: zuvconv/floor ${floor_ratio}x, zuvconv/faster peer ${peer_ratio}x: goal $goal, round trip through zuvconv $round_trip, text against iconv's $versus_iconv"
     done
+    echo "(ratios: medians of the ratios within each run)"
     echo "goal (zuvconv -o within 2.5x the floor and 2x faster than the faster peer in wall time, round trips intact) on every direction: $all_met"
   } | tee "$table"
   cp "$table" "$results/peers-latest.txt"

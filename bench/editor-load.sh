@@ -181,8 +181,9 @@ if [ -z "${ZUV_INSIDE_XVFB:-}" ]; then
   prepare
   mkdir -p bench/results
   # xvfb-run's authority file is root's; FeatherPad runs as another user, so
-  # the server takes local clients without one.
-  env ZUV_INSIDE_XVFB=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24 -ac" \
+  # the server takes local clients without one. -noreset: the server would reset
+  # each time its last client goes, refusing the next editor started meanwhile.
+  env ZUV_INSIDE_XVFB=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24 -ac -noreset" \
     "$0" --runs "$runs" --sizes "$sizes" --bound "$bound" "$build" \
     | tee bench/results/editor-load-latest.txt
   exit "${PIPESTATUS[0]}"

@@ -17,7 +17,8 @@ if [ -z "${ZUV_INSIDE_XVFB:-}" ]; then
   [ -x "$build/bin/zuvedit" ] || scripts/build.sh "$build" > /dev/null
   bench/make-corpus.sh > /dev/null
   mkdir -p bench/results
-  env ZUV_INSIDE_XVFB=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24" \
+  # -noreset: a server that resets when its last client goes refuses the next one meanwhile.
+  env ZUV_INSIDE_XVFB=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24 -noreset" \
     "$0" "$@" | tee bench/results/gui-startup-latest.txt
   exit "${PIPESTATUS[0]}"
 fi
