@@ -176,12 +176,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, StreamReading,
                                     (std::get<1>(testCase.param) ? "FromAPipe" : "FromAFile");
                          });
 
+// Also when cut into chunks: the first starts there, and a JIS one after a kanji line
+// that the document starts with.
 TEST(Streaming, ReadsTheDocumentFromWhereTheDescriptorIs) {
     const std::string prefix = "\xa4\xa2\r\n";
-    Source source(prefix + "a\n\x82\xa0\n", false);
-    lseek(source.Fd(), static_cast<off_t>(prefix.size()), SEEK_SET);
-    const Converted streamed = Stream(source.Fd(), KanjiCode::UNKNOWN, KanjiCode::EUC);
-    EXPECT_EQ(streamed.bytes, "a\n\xa4\xa2\n");
+    for (const std::size_t chunkSize : {DocumentConverter::kChunkSize, std::size_t{1}}) {
+        Source source(prefix + "a\n\x82\xa0\n", false);
+        lseek(source.Fd(), static_cast<off_t>(prefix.size()), SEEK_SET);
+        EXPECT_EQ(Stream(source.Fd(), KanjiCode::UNKNOWN, KanjiCode::EUC, chunkSize).bytes,
+                  "a\n\xa4\xa2\n");
+        Source jis("\x1b(B\n\x1b$B$\"\n$$\x1b(B\n", false);
+        lseek(jis.Fd(), 4, SEEK_SET);
+        EXPECT_EQ(Stream(jis.Fd(), KanjiCode::JIS, KanjiCode::EUC, chunkSize).bytes,
+                  "\xa4\xa2\n\xa4\xa4\n");
+    }
 }
 
 // Fails the nth read of the input with EIO, whichever thread reads.
