@@ -46,8 +46,10 @@ public:
     void CountGeta(KanjiCode from, KanjiCode to, const GetaReport& report);
     // Writes every line from code from (UNKNOWN reads as SJIS) in code to, into output,
     // which the caller opened for writing and commits with Close. A line whose bytes cannot
-    // be written back from its Shift_JIS form is written as read when from is to. Reads a
-    // non-seekable input that none of the above held as it comes, so only once.
+    // be written back from its Shift_JIS form is written as read when from is to. A regular
+    // file goes in chunks of whole lines, two at a time on two threads, written in order and
+    // with the 〓 reported in order; any other input that none of the above held is read as
+    // it comes, so only once.
     void Convert(KanjiCode from, KanjiCode to, BryNewlineFilter& output, const GetaReport& report);
 
 private:
