@@ -57,19 +57,17 @@ BryNewlineFilter::LineTransform Transform(LineWriter& writer) {
 }
 
 // Writes each line a source hands over, as read when it is kept and the code is the one
-// read, converted otherwise; a transform for the newline filter, made once.
+// read, converted otherwise.
 class SourceLineWriter {
 public:
     SourceLineWriter(BryKanjiFilter& kanjiFilter, KanjiCode kanjiCode, KanjiCode keptCode,
                      const GetaReport& report)
-        : writer(kanjiFilter, kanjiCode, none, report), asReadWins(kanjiCode == keptCode),
-          transform([this](std::string_view line, AnsiString& out) { Write(line, out); }) {}
+        : writer(kanjiFilter, kanjiCode, none, report), asReadWins(kanjiCode == keptCode) {}
 
     // Whether a line given with its bytes as read is written with them.
     bool WritesAsRead() const { return asReadWins; }
     // The next line is given with these bytes as read, or none.
     void Next(const std::string_view* bytes) { asRead = bytes; }
-    const BryNewlineFilter::LineTransform& Transform() const { return transform; }
 
     void Write(std::string_view line, AnsiString& out) {
         const int index = next++;
@@ -84,7 +82,6 @@ private:
     const LineOrigins none;
     LineWriter writer;
     const bool asReadWins;
-    const BryNewlineFilter::LineTransform transform;
     const std::string_view* asRead = nullptr;
     int next = 0;
 };
@@ -134,18 +131,23 @@ private:
         second.Run([this, &full] { Write(full); });
     }
 
+    // The batch's lines as written, each with its line end, go out as one block.
     void Write(const Batch& batch) {
+        const std::string_view lineEnd = newlineFilter.LineEnd();
         std::size_t start = 0;
         for (const Line& line : batch.lines) {
             const std::string_view bytes(batch.bytes.data() + start, line.end - start);
             writer.Next(line.asRead ? &bytes : nullptr);
-            newlineFilter.WriteLine(bytes, writer.Transform());
+            writer.Write(bytes, written);
+            written.append(lineEnd);
             start = line.end;
         }
+        newlineFilter.WriteBlock(written);
     }
 
     BryNewlineFilter& newlineFilter;
     SourceLineWriter& writer;
+    AnsiString written; // used by the second thread only
     Batch batches[2];
     int filling = 0;
     BackgroundTask second; // last, so that it ends before the batches go
