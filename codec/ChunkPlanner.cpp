@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <sys/stat.h>
 
@@ -48,7 +49,10 @@ std::optional<std::size_t> EndOfLineFrom(const std::vector<char>& bytes, std::si
 
 ChunkPlanner::ChunkPlanner(int descriptor, off_t start, KanjiCode from, std::size_t chunkSize)
     : fd(descriptor), documentStart(start), shifts(from == KanjiCode::JIS),
-      step(static_cast<off_t>(std::max<std::size_t>(chunkSize, 1))), position(start) {
+      // At most half the largest offset: a position in a file plus a step cannot overflow.
+      step(static_cast<off_t>(std::clamp<std::size_t>(
+          chunkSize, 1, static_cast<std::size_t>(std::numeric_limits<off_t>::max() / 2)))),
+      position(start) {
     struct stat st {};
     if (sys::Fstat(fd, &st) != 0) {
         Fail(errno);

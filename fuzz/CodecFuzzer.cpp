@@ -1,11 +1,15 @@
-// Arbitrary bytes through every conversion pair and through the line reader.
+// Arbitrary bytes through every conversion pair, through the JIS shift state told for a
+// cut between lines, and through the line reader.
 #include "codec/BryKanjiFilter.h"
 #include "codec/BryNewlineFilter.h"
+#include "tests/support/JisLineCheck.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -25,26 +29,6 @@ TStringList SplitAtLf(const AnsiString& bytes) {
     return lines;
 }
 
-// A converted JIS line, read from ASCII mode: kanji mode holds only 0x21-0x7E, katakana
-// mode only 0x21-0x5F, ASCII mode nothing of 0x80 or above, and it ends in ASCII mode.
-void CheckJisLine(const AnsiString& line) {
-    int mode = 0;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const auto c = static_cast<unsigned char>(line[i]);
-        if (c == 0x1B && i + 1 < line.size() && (line[i + 1] == '$' || line[i + 1] == '(')) {
-            mode = line[i + 1] == '$' ? 2 : 0;
-            i += 2;
-        } else if (c == 0x0E || c == 0x0F) {
-            mode = c == 0x0E ? 1 : 0;
-        } else {
-            Check(mode == 2   ? c >= 0x21 && c <= 0x7E
-                  : mode == 1 ? c >= 0x21 && c <= 0x5F
-                              : c < 0x80);
-        }
-    }
-    Check(mode == 0);
-}
-
 void ConvertEveryPair(const TStringList& lines) {
     BryKanjiFilter filter;
     for (KanjiCode source : codes) {
@@ -60,18 +44,24 @@ void ConvertEveryPair(const TStringList& lines) {
             for (const AnsiString& line : *converted) {
                 Check(line.find_first_of("\r\n") == AnsiString::npos);
                 if (target == KanjiCode::JIS)
-                    CheckJisLine(line);
+                    Check(!zuvtest::JisLineFault(line, true));
             }
         }
     }
 }
 
-// Every byte read is either in a line or part of a line end.
-void ReadBack(const AnsiString& bytes) {
+// A descriptor of a file held in memory.
+int MemoryFile(const AnsiString& bytes) {
     const int fd = memfd_create("zuv-fuzz", 0);
     Check(fd >= 0);
     Check(write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()));
     Check(lseek(fd, 0, SEEK_SET) == 0);
+    return fd;
+}
+
+// Every byte read is either in a line or part of a line end.
+void ReadBack(const AnsiString& bytes) {
+    const int fd = MemoryFile(bytes);
     BryNewlineFilter filter;
     const auto lines = filter.ReadFrom(fd);
     close(fd);
@@ -96,11 +86,39 @@ void ReadBack(const AnsiString& bytes) {
     Check(static_cast<std::size_t>(lines->Count()) == ends + (openLast ? 1 : 0));
 }
 
+// Where a file is cut into chunks, a JIS chunk starts in the state that JisModeAfter tells
+// from the lines before it: when it tells one, converting those lines ends in it from any
+// state they start in.
+void CheckJisStates(const TStringList& lines) {
+    AnsiString before;
+    std::vector<std::size_t> ends;
+    for (const AnsiString& line : lines) {
+        before += line + "\n";
+        ends.push_back(before.size());
+    }
+    for (const auto start :
+         {BryKanjiFilter::JisAscii, BryKanjiFilter::JisKatakana, BryKanjiFilter::JisKanji}) {
+        BryKanjiFilter filter;
+        filter.SetSourceCode(KanjiCode::JIS);
+        filter.SetTargetCode(KanjiCode::EUC);
+        filter.SetJisMode(start);
+        AnsiString out;
+        for (int i = 0; i < lines.Count(); ++i) {
+            filter.ConvertLineTo(lines.Strings(i), out);
+            const auto told =
+                BryKanjiFilter::JisModeAfter(std::string_view(before).substr(0, ends[i]));
+            Check(!told || *told == filter.GetJisMode());
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const AnsiString bytes(reinterpret_cast<const char*>(data), size);
-    ConvertEveryPair(SplitAtLf(bytes));
+    const TStringList lines = SplitAtLf(bytes);
+    ConvertEveryPair(lines);
+    CheckJisStates(lines);
     ReadBack(bytes);
     return 0;
 }

@@ -14,8 +14,10 @@ for fuzzer in build-fuzz/fuzz/*; do
   name=$(basename "$fuzzer")
   corpus=build-fuzz/corpus/$name
   mkdir -p "$corpus"
+  dict=()
+  [ -f "fuzz/$name.dict" ] && dict=(-dict="fuzz/$name.dict")
   echo "fuzzing $name for ${seconds}s"
-  "$fuzzer" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 "$corpus" samples \
-    2>&1 | tail -n 15
+  "$fuzzer" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 "${dict[@]}" \
+    "$corpus" samples 2>&1 | tail -n 15
   [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "$name found a fault"; exit 1; }
 done

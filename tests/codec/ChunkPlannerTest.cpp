@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  {{0, 2, JisAscii}, {2, 2, JisAscii}, {4, -1, JisAscii}}},
         PlanCase{"smaller than a chunk", "ab\ncd\n", KanjiCode::SJIS, 100, {{0, -1, JisAscii}}},
+        PlanCase{"a chunk size beyond any file",
+                 "ab\ncd\n",
+                 KanjiCode::SJIS,
+                 SIZE_MAX,
+                 {{0, -1, JisAscii}}},
         PlanCase{"empty", "", KanjiCode::JIS, 1, {{0, -1, JisAscii}}},
         PlanCase{"a long line moves the cut on",
                  kLongLine + "\nab\n",

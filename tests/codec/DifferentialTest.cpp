@@ -6,12 +6,14 @@
 // and reports the same lines.
 #include "codec/DocumentConverter.h"
 #include "codec/DocumentPipeline.h"
+#include "tests/support/JisLineCheck.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -197,28 +199,6 @@ std::vector<std::string> SplitLines(const std::string& bytes) {
     return lines;
 }
 
-// Checks a written JIS line read from ASCII mode: it ends in ASCII mode, and where it was
-// converted (not kept), kanji mode holds only 0x21-0x7E, katakana mode only 0x21-0x5F and
-// ASCII mode nothing of 0x80 or above.
-void CheckJisLine(const std::string& line, bool converted, const std::string& context) {
-    int mode = 0;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const auto c = static_cast<unsigned char>(line[i]);
-        if (c == 0x1B && i + 1 < line.size() && (line[i + 1] == '$' || line[i + 1] == '(')) {
-            mode = line[i + 1] == '$' ? 2 : 0;
-            i += 2;
-        } else if (c == 0x0E || c == 0x0F) {
-            mode = c == 0x0E ? 1 : 0;
-        } else if (converted) {
-            const bool fits = mode == 2   ? c >= 0x21 && c <= 0x7E
-                              : mode == 1 ? c >= 0x21 && c <= 0x5F
-                                          : c < 0x80;
-            ASSERT_TRUE(fits) << context << ": byte " << static_cast<int>(c) << " in mode " << mode;
-        }
-    }
-    ASSERT_EQ(mode, 0) << context << ": the line ends outside ASCII mode";
-}
-
 struct Direction {
     KanjiCode from;
     KanjiCode to;
@@ -254,8 +234,9 @@ protected:
         }
         if (to == JIS) {
             for (std::size_t i = 0; i < written.size(); ++i) {
-                CheckJisLine(written[i], kept.count(static_cast<int>(i)) == 0,
-                             context + " line " + std::to_string(i));
+                const std::optional<std::string> fault =
+                    zuvtest::JisLineFault(written[i], kept.count(static_cast<int>(i)) == 0);
+                ASSERT_FALSE(fault) << context << " line " << i << ": " << *fault;
             }
         }
 
