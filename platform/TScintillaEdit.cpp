@@ -1,5 +1,6 @@
 #include "platform/TScintillaEdit.h"
 
+#include "platform/BackgroundTask.h"
 #include "platform/Cp932Unicode.h"
 #include "platform/Exception.h"
 #include "platform/TApplication.h"
@@ -369,41 +370,108 @@ std::string_view TScintillaEdit::DocumentText() const {
     return std::string_view(text, static_cast<size_t>(SendScintilla(SCI_GETLENGTH)));
 }
 
+long TScintillaEdit::LineState(int line) const {
+    return originals.empty() ? 0
+                             : SendScintilla(SCI_GETLINESTATE, static_cast<unsigned long>(line));
+}
+
 // A line whose state survived the edits is unchanged when its text still is
 // what it was given as; asRead then points at the bytes it was read with, if kept.
-void TScintillaEdit::LineBytes(int line, std::string_view text, const AnsiString*& asRead,
+// Touches nothing of the control, so it may run on another thread.
+void TScintillaEdit::LineBytes(long state, std::string_view text, const AnsiString*& asRead,
                                AnsiString& bytes) const {
     asRead = nullptr;
-    if (!originals.empty()) {
-        const long state = SendScintilla(SCI_GETLINESTATE, static_cast<unsigned long>(line));
-        if (state > 0 && static_cast<size_t>(state) <= originals.size()) {
-            const Original& original = originals[static_cast<size_t>(state - 1)];
-            bytes = original.asRead ? toSjis(original.bytes) : original.bytes;
-            if (cp932::Decode(bytes) == text) {
-                if (original.asRead) {
-                    asRead = &original.bytes;
-                }
-                return;
+    if (state > 0 && static_cast<size_t>(state) <= originals.size()) {
+        const Original& original = originals[static_cast<size_t>(state - 1)];
+        bytes = original.asRead ? toSjis(original.bytes) : original.bytes;
+        if (cp932::Decode(bytes) == text) {
+            if (original.asRead) {
+                asRead = &original.bytes;
             }
+            return;
         }
     }
     cp932::EncodeInto(text, bytes);
 }
 
-void TScintillaEdit::ForEachLine(const LineSink& visit) const {
-    const std::string_view text = DocumentText();
+// Lines of the text with their states, gathered on the control's thread.
+struct TScintillaEdit::LineBatch {
+    std::vector<std::string_view> texts;
+    std::vector<long> states;
+    // Their CP932 forms one after another, where each ends, and the bytes as read of
+    // those given with them.
     AnsiString bytes;
-    size_t start = 0;
-    for (int line = 0; start < text.size(); ++line) {
+    std::vector<size_t> ends;
+    std::vector<const AnsiString*> asRead;
+};
+
+// Takes lines from start on until the batch holds a block's worth or the text ends.
+void TScintillaEdit::GatherLines(std::string_view text, size_t& start, int& line,
+                                 LineBatch& batch) const {
+    constexpr size_t kBatchBytes = size_t{1} << 20;
+    batch.texts.clear();
+    batch.states.clear();
+    for (size_t taken = 0; start < text.size() && taken < kBatchBytes; ++line) {
         const void* newline = std::memchr(text.data() + start, '\n', text.size() - start);
         const size_t end =
             newline ? static_cast<size_t>(static_cast<const char*>(newline) - text.data())
                     : text.size();
-        const AnsiString* asRead = nullptr;
-        LineBytes(line, text.substr(start, end - start), asRead, bytes);
-        const std::string_view original = asRead ? std::string_view{*asRead} : std::string_view{};
-        visit(bytes, asRead ? &original : nullptr);
+        batch.texts.push_back(text.substr(start, end - start));
+        batch.states.push_back(LineState(line));
+        taken += end + 1 - start;
         start = end + 1;
+    }
+}
+
+void TScintillaEdit::EncodeLines(LineBatch& batch) const {
+    batch.bytes.clear();
+    batch.ends.clear();
+    batch.asRead.clear();
+    AnsiString bytes;
+    for (size_t i = 0; i < batch.texts.size(); ++i) {
+        const AnsiString* asRead = nullptr;
+        LineBytes(batch.states[i], batch.texts[i], asRead, bytes);
+        batch.bytes.append(bytes);
+        batch.ends.push_back(batch.bytes.size());
+        batch.asRead.push_back(asRead);
+    }
+}
+
+void TScintillaEdit::VisitLines(const LineBatch& batch, const LineSink& visit) {
+    size_t start = 0;
+    for (size_t i = 0; i < batch.ends.size(); ++i) {
+        const std::string_view bytes(batch.bytes.data() + start, batch.ends[i] - start);
+        const std::string_view original =
+            batch.asRead[i] ? std::string_view{*batch.asRead[i]} : std::string_view{};
+        visit(bytes, batch.asRead[i] ? &original : nullptr);
+        start = batch.ends[i];
+    }
+}
+
+// A batch of lines is encoded on a second thread while the caller is handed the batch
+// before: encoding and what the caller does with the bytes (converting, writing) each
+// have a core. Nothing changes the text meanwhile, so the other thread reads it as it is.
+void TScintillaEdit::ForEachLine(const LineSink& visit) const {
+    const std::string_view text = DocumentText();
+    LineBatch batches[2];
+    BackgroundTask encoder; // last, so that it ends before the batches go
+    size_t start = 0;
+    int line = 0;
+    bool encoding = false; // the other batch is being encoded
+    for (int next = 0;; next ^= 1) {
+        LineBatch& gathered = batches[next];
+        GatherLines(text, start, line, gathered);
+        encoder.Wait();
+        if (!gathered.texts.empty()) {
+            encoder.Run([this, &gathered] { EncodeLines(gathered); });
+        }
+        if (encoding) {
+            VisitLines(batches[next ^ 1], visit);
+        }
+        encoding = !gathered.texts.empty();
+        if (!encoding) {
+            return;
+        }
     }
 }
 

@@ -93,9 +93,15 @@ private:
     static QString Normalized(const QString& text);
     void StrikeRange(int position, int length);
     std::string_view DocumentText() const;
-    // The CP932 bytes of line into bytes.
-    void LineBytes(int line, std::string_view text, const AnsiString*& asRead,
+    // The state of line (0 when no line has one).
+    long LineState(int line) const;
+    // The CP932 bytes of a line with that state into bytes.
+    void LineBytes(long state, std::string_view text, const AnsiString*& asRead,
                    AnsiString& bytes) const;
+    struct LineBatch;
+    void GatherLines(std::string_view text, size_t& start, int& line, LineBatch& batch) const;
+    void EncodeLines(LineBatch& batch) const;
+    static void VisitLines(const LineBatch& batch, const LineSink& visit);
 
     // What a line with state was given as.
     struct Original {

@@ -194,6 +194,33 @@ TEST(ScintillaEditTest, NewTextForgetsTheKeptLines) {
     EXPECT_TRUE(kept.empty());
 }
 
+// A document of several batches, encoded on a second thread a batch at a time: every line
+// comes back in order, kept lines with their bytes while unchanged, duplicate codes kept
+// where unchanged, and a changed line from its text.
+TEST(ScintillaEditTest, LinesOfManyBatchesComeBackInOrder) {
+    TStringList lines;
+    KeptLines given;
+    for (int i = 0; i < 60000; ++i) {
+        if (i % 9000 == 5) {
+            given.push_back({i, kRawB});
+            lines.Add(kSjisB);
+        } else {
+            lines.Add(std::to_string(i) + std::string(static_cast<std::size_t>(i % 50), 'x') +
+                      (i % 7 == 0 ? kDuplicateCode : ""));
+        }
+    }
+    TScintillaEdit edit;
+    edit.SetLines(lines, given, DecodeRaw);
+    KeptLines kept;
+    EXPECT_TRUE(*edit.GetLines(&kept) == lines);
+    EXPECT_EQ(kept, given);
+    InsertAt(edit, LineStart(edit, 45005), "a");
+    lines.Strings(45005) = "a\x88\x9f" + kPreferredCode;
+    given.erase(given.begin() + 5);
+    EXPECT_TRUE(*edit.GetLines(&kept) == lines);
+    EXPECT_EQ(kept, given);
+}
+
 void Drop(TScintillaEdit& edit, QMimeData& mime) {
     edit.show();
     const QPoint at(5, 5);
