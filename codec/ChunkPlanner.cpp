@@ -80,9 +80,10 @@ bool ChunkPlanner::Next(DocumentChunk& chunk) {
     return true;
 }
 
-// The first line end at or after wanted, with the shift state after it.
+// The first line end at or after wanted, with the shift state after it. Only JIS needs the
+// lines before wanted read too.
 std::optional<ChunkPlanner::Cut> ChunkPlanner::CutNear(off_t wanted) {
-    const off_t from = std::max(documentStart, wanted - kReach);
+    const off_t from = shifts ? std::max(documentStart, wanted - kReach) : wanted;
     const off_t to = std::min(size, wanted + kReach);
     const std::size_t length = ReadWindow(from, to);
     if (static_cast<off_t>(length) <= wanted - from) {
