@@ -52,9 +52,7 @@ constexpr char kTooBig[] = "テキストが大きすぎて、エディットコ�
 class DocumentLoader {
 public:
     DocumentLoader(TScintillaEdit& control, std::size_t expected)
-        : edit(control), sizeHint(expected) {
-        chunk.resize(kChunk + cp932::MaxDecodedSize(kChunk));
-    }
+        : edit(control), sizeHint(expected) {}
     ~DocumentLoader() {
         if (loader) {
             loader->Release();
@@ -66,12 +64,12 @@ public:
     // Appends a line and its line end; false when its text would not encode back to it.
     bool Add(std::string_view text) {
         const size_t room = cp932::MaxDecodedSize(text.size()) + 1;
-        if (used + room > chunk.size()) {
+        if (used + room > capacity) {
             Flush();
-            chunk.resize(std::max(chunk.size(), room));
+            Reserve(room);
         }
         bool canonical = true;
-        used = size_t(cp932::DecodeInto(text, chunk.data() + used, canonical) - chunk.data());
+        used = size_t(cp932::DecodeInto(text, chunk.get() + used, canonical) - chunk.get());
         chunk[used++] = '\n';
         given += text.size() + 1;
         if (used >= kChunk) {
@@ -90,7 +88,17 @@ public:
     }
 
 private:
-    static constexpr size_t kChunk = size_t{4} << 20;
+    static constexpr size_t kChunk = size_t{1} << 20;
+
+    // Room for a chunk and the line that ends it, left uninitialised: only the pages
+    // written count towards the process's memory.
+    void Reserve(size_t room) {
+        const size_t wanted = std::max(2 * kChunk, room);
+        if (wanted > capacity) {
+            chunk = std::make_unique_for_overwrite<char[]>(wanted);
+            capacity = wanted;
+        }
+    }
 
     void Flush() {
         if (used == 0) {
@@ -106,7 +114,7 @@ private:
         }
         total += used;
         if (total >= static_cast<size_t>(INT_MAX) ||
-            loader->AddData(chunk.data(), static_cast<Sci_Position>(used)) != 0) {
+            loader->AddData(chunk.get(), static_cast<Sci_Position>(used)) != 0) {
             throw Exception(kTooBig);
         }
         used = 0;
@@ -124,7 +132,8 @@ private:
     TScintillaEdit& edit;
     const size_t sizeHint;
     ILoader* loader = nullptr;
-    std::vector<char> chunk;
+    std::unique_ptr<char[]> chunk;
+    size_t capacity = 0;
     size_t used = 0;  // bytes of chunk filled
     size_t given = 0; // CP932 bytes added, line ends included
     size_t total = 0; // UTF-8 bytes handed to the document

@@ -449,12 +449,14 @@ TEST(ScintillaEditTest, DroppedFilesGoToTheHookAsBytesNotIntoTheText) {
 }
 
 // Lines of more than one chunk: ASCII first, so that the text's size is guessed low, then
-// half-width katakana (three bytes each in the control) and a kept line last.
+// a line of 3 MB in the control, more than a chunk holds, half-width katakana (three bytes
+// each in the control) and a kept line last.
 TStringList ManyLines() {
     TStringList lines;
     for (int i = 0; i < 150000; ++i) {
         lines.Add("ascii line " + std::to_string(i));
     }
+    lines.Add(std::string(std::size_t{1} << 20, '\xb6'));
     for (int i = 0; i < 150000; ++i) {
         lines.Add(std::string(20, '\xb1') + std::to_string(i));
     }
