@@ -101,6 +101,25 @@ TEST_F(WordWrapTest, JumpToALineInTheMiddleShowsItWrapped) {
     EXPECT_EQ(WrapCount(lines - 2), 1);
 }
 
+// The first wrapped line makes the control keep display lines per document line; every line
+// it has not wrapped must then still be shown, unfolded and one display line high.
+TEST_F(WordWrapTest, UnwrappedLinesKeepOneDisplayLineOnceTheFirstIsWrapped) {
+    const int lines = 50000;
+    Show(lines);
+    const auto send = [this](int message, long line) {
+        return edit.SendScintilla(message, static_cast<unsigned long>(line));
+    };
+    const long wrappedAbove = send(Sci::SCI_VISIBLEFROMDOCLINE, lines / 2) - lines / 2;
+    ASSERT_GT(wrappedAbove, 0) << "nothing was wrapped";
+    for (const long line : {long{lines / 2}, long{lines - 1}, long{lines}}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(send(Sci::SCI_VISIBLEFROMDOCLINE, line), line + wrappedAbove);
+        EXPECT_EQ(send(Sci::SCI_DOCLINEFROMVISIBLE, line + wrappedAbove), line);
+        EXPECT_EQ(send(Sci::SCI_GETLINEVISIBLE, line), 1);
+        EXPECT_EQ(send(Sci::SCI_GETFOLDEXPANDED, line), 1);
+    }
+}
+
 TEST_F(WordWrapTest, SmallDocumentIsWrappedEntirelyInTheBackground) {
     const int lines = 500;
     Show(lines);
