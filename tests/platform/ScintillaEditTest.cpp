@@ -74,6 +74,39 @@ TEST(ScintillaEditTest, EveryTwoByteValueComesBack) {
     }
 }
 
+// ASCII is decoded eight bytes at a time: a byte that is not plain ASCII must come back
+// wherever it stands in such a run, and what follows it too.
+struct ByteInAsciiCase {
+    const char* name;
+    std::string bytes;
+    friend void PrintTo(const ByteInAsciiCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ByteInAsciiTest : public ::testing::TestWithParam<ByteInAsciiCase> {};
+
+TEST_P(ByteInAsciiTest, ComesBackAtEveryPlaceOfALine) {
+    TStringList lines;
+    for (std::size_t at = 0; at <= 24; ++at) {
+        std::string line = "ABCDEFGHIJKLMNOPQRSTUVWX";
+        lines.Add(line.insert(at, GetParam().bytes));
+    }
+    TScintillaEdit edit;
+    edit.SetLines(lines);
+    EXPECT_EQ(*edit.GetLines(), lines);
+    EXPECT_EQ(edit.SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT), lines.Count() + 1)
+        << "a byte became a line end in the control";
+}
+
+INSTANTIATE_TEST_SUITE_P(ScintillaEditTest, ByteInAsciiTest,
+                         ::testing::Values(ByteInAsciiCase{"carriage return", "\r"},
+                                           ByteInAsciiCase{"line feed", "\n"},
+                                           ByteInAsciiCase{"half-width katakana", "\xb1"},
+                                           ByteInAsciiCase{"double-byte character", "\x82\xa0"},
+                                           ByteInAsciiCase{"lead byte before ASCII", "\x82"},
+                                           ByteInAsciiCase{"unassigned byte", "\xff"},
+                                           ByteInAsciiCase{"NUL byte", std::string(1, '\0')}),
+                         zuvtest::CaseName());
+
 TEST(ScintillaEditTest, RandomByteStringsComeBack) {
     std::mt19937 random(4711);
     std::uniform_int_distribution<int> byte(0, 255);
