@@ -55,7 +55,6 @@ TZuvViewForm::TZuvViewForm() {
     ViewEdit->SetFont(TFont{kGothicFace, 9});
     ViewEdit->OnDropFiles = [this](const TStringList& paths) { DropFiles(paths); };
     setCentralWidget(ViewEdit);
-    ViewFontDialog = new TZuvFontDialog(this);
     CreateMenus();
     UseEditMenuAsContextMenu();
     CreateStatusBar();
@@ -173,10 +172,18 @@ void TZuvViewForm::MainMenu_Option_DefaultsClick() {
 
 // The font lasts for this run; only the default-settings command stores it.
 void TZuvViewForm::MainMenu_Show_FontClick() {
-    ViewFontDialog->SetFont(ViewEdit->Font());
-    if (ViewFontDialog->Execute()) {
-        ViewEdit->SetFont(ViewFontDialog->Font());
+    TZuvFontDialog& dialog = ViewFontDialog();
+    dialog.SetFont(ViewEdit->Font());
+    if (dialog.Execute()) {
+        ViewEdit->SetFont(dialog.Font());
     }
+}
+
+TZuvFontDialog& TZuvViewForm::ViewFontDialog() {
+    if (fontDialog == nullptr) {
+        fontDialog = new TZuvFontDialog(this);
+    }
+    return *fontDialog;
 }
 
 void TZuvViewForm::MainMenu_Edit_UndoClick() {

@@ -43,7 +43,6 @@ public:
     QAction* MainMenu_Option_Extension;
     QMenu* MainMenu_Show;
     QAction* MainMenu_Show_Font;
-    TZuvFontDialog* ViewFontDialog;
     QMenu* MainMenu_Edit;
     QAction* MainMenu_Edit_Undo;
     QAction* MainMenu_Edit_Cut;
@@ -67,6 +66,9 @@ public:
     void MainMenu_File_SaveAsClick();
     void MainMenu_Option_ExtensionClick();
     void MainMenu_Show_FontClick();
+    // Made when first used: filling its lists of faces and sizes is a noticeable part
+    // of the program's start-up.
+    TZuvFontDialog& ViewFontDialog();
     void MainMenu_Edit_UndoClick();
     void MainMenu_Edit_CutClick();
     void MainMenu_Edit_CopyClick();
@@ -103,4 +105,5 @@ private:
 
     std::array<QLabel*, 3> statusPanels{};
     ZuvView* View = nullptr;
+    TZuvFontDialog* fontDialog = nullptr;
 };

@@ -425,7 +425,7 @@ TEST_F(FontDialogTest, MainWindowSpeaksJapanese) {
     const auto editor = Start();
     TZuvViewForm& form = Form(*editor);
     // The font dialog belongs to the window; its face names are data.
-    const auto captions = zuvtest::Captions(&form, {form.ViewFontDialog->FamilyList});
+    const auto captions = zuvtest::Captions(&form, {form.ViewFontDialog().FamilyList});
     EXPECT_GE(captions.size(), 25u);
     EXPECT_EQ(zuvtest::English(captions), std::vector<std::string>{});
 }
