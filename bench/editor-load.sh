@@ -11,21 +11,28 @@
 # The table gives each figure's median and the zuvedit / FeatherPad ratio of
 # the medians. A run that is not idle within the time bound counts as the bound.
 #
+# With --keys, each run instead sends keys the moment the window shows, without
+# waiting for the editor to be idle: Page Down, Ctrl+End, a letter typed there and
+# Page Up, each in milliseconds until the window is repainted for it
+# (build/bench/zuv_key_latency; a dash when no repaint came within 10 s).
+#
 # FeatherPad runs as a non-root user on copies it owns (it refuses root), with
 # -s (its own instance) under LANG=ja_JP.UTF-8 so that it reads the files as
 # CP932.
 #
-# Usage: bench/editor-load.sh [--runs N] [--sizes "10 91 273"] [--bound SECONDS] [BUILD_DIR]
+# Usage: bench/editor-load.sh [--runs N] [--sizes "10 91 273"] [--bound SECONDS] [--keys] [BUILD_DIR]
 # (size 0 is a file of a few lines: the editor's own start-up)
-# Results: bench/results/editor-load-latest.txt
+# Results: bench/results/editor-load-latest.txt (editor-keys-latest.txt with --keys)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 runs=3
 sizes="10 91 273"
 bound=300
+keys=""
 while [ $# -gt 0 ]; do
   case $1 in
+    --keys) keys=--keys; shift ;;
     --runs) runs=$2; shift 2 ;;
     --sizes) sizes=$2; shift 2 ;;
     --bound) bound=$2; shift 2 ;;
@@ -34,10 +41,20 @@ while [ $# -gt 0 ]; do
 done
 build=${1:-build}
 user=zuvbench
+if [ -n "$keys" ]; then
+  measure=keys
+  columns=(shown pagedown ctrl+end typing pageup)
+  units="shown in seconds from launch, keys in milliseconds until repainted"
+else
+  measure=load
+  columns=(shown idle peak)
+  units="shown and idle in seconds from launch, peak in MB"
+fi
 
 prepare() {
   scripts/install-deps.sh bench/packages.txt
-  [ -x "$build/bin/zuvedit" ] || scripts/build.sh "$build" > /dev/null
+  [ -x "$build/bin/zuvedit" ] && [ -x "$build/bench/zuv_key_latency" ] \
+    || scripts/build.sh "$build" > /dev/null
   bench/make-corpus.sh > /dev/null
   if ! locale -a | grep -qi '^ja_JP\.utf-\?8$'; then
     grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' >> /etc/locale.gen
@@ -61,13 +78,31 @@ corpus_file() {
   esac
 }
 
-now() { date +%s.%N; }
+# Microseconds since the epoch, into the variable named $1. The loops below poll, and a
+# process started to read the clock (or to do sums) would delay what they notice.
+stamp() { printf -v "$1" '%s' "${EPOCHREALTIME/./}"; }
 
-# Seconds from $1 to $2 (default: now), to the millisecond.
-seconds_since() { printf '%.3f' "$(echo "${2:-$(now)} - $1" | bc)"; }
+# Seconds from $1 to $2 (default: now), both in microseconds, to the millisecond.
+seconds_since() {
+  local end=${2:-} us
+  [ -n "$end" ] || stamp end
+  us=$((end - $1))
+  printf '%d.%03d' $((us / 1000000)) $((us % 1000000 / 1000))
+}
 
-# utime + stime of a process in clock ticks.
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2> /dev/null; }
+# utime + stime of a process in clock ticks (the fields after the name in parentheses).
+cpu_ticks() {
+  local stat fields
+  stat=$(< "/proc/$1/stat") 2> /dev/null || return 1
+  read -ra fields <<< "${stat##*) }"
+  echo $((fields[11] + fields[12]))
+}
+
+past_bound() { # whether the bound has passed since $1
+  local t
+  stamp t
+  ((t - $1 > bound * 1000000))
+}
 
 # Seconds since $2 until a visible window titled like $1 shows; empty when the
 # process ends or the bound passes first.
@@ -78,29 +113,29 @@ wait_shown() {
       seconds_since "$start"
       return
     fi
-    (($(echo "$(now) - $start > $bound" | bc))) && return
+    past_bound "$start" && return
   done
 }
 
 # Seconds since $1 until the process has been quiet for half a second.
 wait_idle() {
-  local start=$1 pid=$2 hz ticks window=() t
+  local start=$1 pid=$2 hz ticks window=() t first
   hz=$(getconf CLK_TCK)
   while kill -0 "$pid" 2> /dev/null; do
-    t=$(now)
+    stamp t
     ticks=$(cpu_ticks "$pid") || return
     window+=("$t $ticks")
     # keep the samples of the last half second
-    while [ ${#window[@]} -gt 1 ] && (($(echo "$t - ${window[0]%% *} > 0.5" | bc))); do
+    while [ ${#window[@]} -gt 1 ] && ((t - ${window[0]%% *} > 500000)); do
       window=("${window[@]:1}")
     done
-    local first=${window[0]}
-    if (($(echo "$t - ${first%% *} >= 0.45" | bc))) \
-      && (($(echo "($ticks - ${first##* }) / $hz <= 0.01" | bc -l))); then
+    first=${window[0]}
+    # quiet: at most 0.01 s of CPU time in the half second (2 % of a core)
+    if ((t - ${first%% *} >= 450000 && (ticks - ${first##* }) * 100 <= hz)); then
       seconds_since "$start" "${first%% *}"
       return
     fi
-    if (($(echo "$t - $start > $bound" | bc))); then
+    if past_bound "$start"; then
       echo "$bound"
       return
     fi
@@ -110,43 +145,55 @@ wait_idle() {
 
 peak_mb() { awk '/^VmHWM/ { printf "%d", $2 / 1024 }' "/proc/$1/status" 2> /dev/null; }
 
-# One run: prints "shown idle peak_mb" (a dash for what was not reached).
+# The figures of a shown window, each a dash when not reached: "idle peak_mb", or with
+# --keys the milliseconds each key took.
+after_shown() {
+  local start=$1 pid=$2 title=$3 window
+  if [ -n "$keys" ]; then
+    window=$(xdotool search --onlyvisible --name "$title" | head -n 1)
+    "$build/bench/zuv_key_latency" "$window" Next Control_L+End x Prior | awk '{ printf "%s ", $2 }'
+  else
+    echo "$(wait_idle "$start" "$pid") $(peak_mb "$pid")"
+  fi
+}
+
+# One run: prints "shown" and the figures after it.
 run_once() {
-  local editor=$1 source=$2 work=$3 start pid shown idle peak
+  local editor=$1 source=$2 work=$3 start pid shown title after
   local file=$work/doc.txt
   cp "$source" "$file"
   chown "$user" "$file"
-  start=$(now)
+  stamp start
   case $editor in
     zuvedit)
       XDG_CONFIG_HOME=$work/config "$build/bin/zuvedit" "$file" > "$work/stderr" 2>&1 &
       pid=$!
-      shown=$(wait_shown "Editorちゃん  $file\$" "$start" "$pid") ;;
+      title="Editorちゃん  $file\$" ;;
     featherpad)
       setpriv --reuid="$user" --regid="$user" --init-groups \
         env HOME="$(getent passwd "$user" | cut -d: -f6)" LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 \
         featherpad -s "$file" > "$work/stderr" 2>&1 &
       pid=$!
-      shown=$(wait_shown "doc\\.txt" "$start" "$pid") ;;
+      title="doc\\.txt" ;;
   esac
-  idle=""
+  shown=$(wait_shown "$title" "$start" "$pid")
+  after=""
   if [ -n "$shown" ]; then
-    idle=$(wait_idle "$start" "$pid")
+    after=$(after_shown "$start" "$pid" "$title")
   else
     { echo "editor-load: $editor showed no window for $source; it said:"; cat "$work/stderr"; } >&2
   fi
-  peak=$(peak_mb "$pid")
   kill -TERM "$pid" 2> /dev/null || true
   wait "$pid" 2> /dev/null || true
   rm -f "$file"
-  echo "${shown:--} ${idle:--} ${peak:--}"
+  echo "${shown:--} ${after:--}"
 }
 
 median() { # of the numbers on standard input; a dash when there are none
   sort -n | awk '/^[0-9.]+$/ { v[n++] = $1 } END { if (!n) print "-"; else if (n % 2) print v[(n-1)/2]; else printf "%.3f\n", (v[n/2-1] + v[n/2]) / 2 }'
 }
 
-ratio() { [[ $1 != - && $2 != - ]] && echo "scale=2; $1 / $2" | bc -l | sed 's/^\./0./' || echo -; }
+ratio() { [[ $1 != - && $2 != - ]] && awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }' || echo -; }
 
 measure_size() {
   local size=$1 source work editor results_z="" results_f="" i
@@ -163,13 +210,13 @@ measure_size() {
   for editor in zuvedit featherpad; do
     [ "$editor" = zuvedit ] && f=$results_z || f=$results_f
     printf '%-11s %11d' "$editor" "$bytes"
-    for col in 1 2 3; do
+    for ((col = 1; col <= ${#columns[@]}; col++)); do
       printf ' %9s' "$(awk -v c="$col" '{ print $c }' <<< "$f" | median)"
     done
     printf '   runs: %s\n' "$(tr '\n' ';' <<< "$f" | sed 's/;$//')"
   done
   printf '%-11s %11s' "ratio z/f" ""
-  for col in 1 2 3; do
+  for ((col = 1; col <= ${#columns[@]}; col++)); do
     z=$(awk -v c="$col" '{ print $c }' <<< "$results_z" | median)
     f=$(awk -v c="$col" '{ print $c }' <<< "$results_f" | median)
     printf ' %9s' "$(ratio "$z" "$f")"
@@ -184,16 +231,18 @@ if [ -z "${ZUV_INSIDE_XVFB:-}" ]; then
   # the server takes local clients without one. -noreset: the server would reset
   # each time its last client goes, refusing the next editor started meanwhile.
   env ZUV_INSIDE_XVFB=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24 -ac -noreset" \
-    "$0" --runs "$runs" --sizes "$sizes" --bound "$bound" "$build" \
-    | tee bench/results/editor-load-latest.txt
+    "$0" --runs "$runs" --sizes "$sizes" --bound "$bound" ${keys:+"$keys"} "$build" \
+    | tee "bench/results/editor-$measure-latest.txt"
   exit "${PIPESTATUS[0]}"
 fi
 
-echo "editor load under Xvfb: median of $runs runs each, interleaved; $(nproc) cores, $(date -u +%F)"
+echo "editor $measure under Xvfb: median of $runs runs each, interleaved; $(nproc) cores, $(date -u +%F)"
 echo "zuvedit $(git rev-parse --short HEAD), FeatherPad $(dpkg-query -W -f='${Version}' featherpad)"
-echo "bound ${bound} s; shown and idle in seconds from launch, peak in MB"
+echo "bound ${bound} s; $units"
 echo
-printf '%-11s %11s %9s %9s %9s\n' editor bytes shown idle peak
+printf '%-11s %11s' editor bytes
+printf ' %9s' "${columns[@]}"
+echo
 for size in $sizes; do
   measure_size "$size"
 done
