@@ -54,7 +54,7 @@ fi
 prepare() {
   scripts/install-deps.sh bench/packages.txt
   [ -x "$build/bin/zuvedit" ] && [ -x "$build/bench/zuv_key_latency" ] \
-    || scripts/build.sh "$build" > /dev/null
+    || scripts/build.sh "$build" -DZUV_BUILD_BENCH=ON > /dev/null
   bench/make-corpus.sh > /dev/null
   if ! locale -a | grep -qi '^ja_JP\.utf-\?8$'; then
     grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' >> /etc/locale.gen
