@@ -1,5 +1,7 @@
 #include "codec/BryKanjiFilter.h"
 
+#include "platform/ByteWords.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -101,32 +103,17 @@ void AppendVia(std::vector<unsigned char>& scratch, AnsiString& out, std::size_t
 }
 
 // Runs of bytes that need no decision (most of a real text) go eight at a time.
-using Word = std::uint64_t;
-constexpr Word kEveryByte = 0x0101010101010101;
-constexpr Word kHighBits = 0x8080808080808080;
-
-// Exact for any limit up to 0x80.
-constexpr bool AnyByteBelow(Word word, unsigned limit) {
-    return ((word - kEveryByte * limit) & ~word & kHighBits) != 0;
-}
-
-constexpr bool HasByte(Word word, unsigned char byte) {
-    return AnyByteBelow(word ^ (kEveryByte * byte), 1);
-}
-
-constexpr bool AllAscii(Word word) {
-    return (word & kHighBits) == 0;
-}
+using bytewords::AllAscii;
+using bytewords::AnyByteBelow;
+using bytewords::AsciiText;
+using bytewords::HasByte;
+using bytewords::kEveryByte;
+using bytewords::kHighBits;
+using bytewords::Word;
 
 // No control byte (SO, SI, ESC, CR, LF and the others below 0x20).
 constexpr bool NoControlByte(Word word) {
     return !AnyByteBelow(word, 0x20);
-}
-
-// ASCII text without CR or LF, which no line may hold.
-constexpr bool AsciiText(Word word) {
-    return AllAscii(word) &&
-           (!AnyByteBelow(word, 0x0E) || (!HasByte(word, kLf) && !HasByte(word, kCr)));
 }
 
 // ASCII text that JIS holds as it is: no CR or LF, nor SO, SI or ESC, which would shift.
@@ -172,8 +159,7 @@ template <typename Plain, typename Map>
 std::size_t MapWords(const unsigned char* in, std::size_t i, std::size_t length,
                      unsigned char*& out, Plain plain, Map map) {
     for (; i + sizeof(Word) <= length; i += sizeof(Word)) {
-        Word word;
-        std::memcpy(&word, in + i, sizeof word);
+        Word word = bytewords::Load(in + i);
         if (!plain(word)) {
             break;
         }

@@ -1,5 +1,6 @@
 #include "platform/Cp932Unicode.h"
 
+#include "platform/ByteWords.h"
 #include "platform/Utf8.h"
 
 #include <iconv.h>
@@ -219,16 +220,6 @@ char32_t SavedForm(const Tables& t, char32_t c) {
     return c < t.savedForm.size() ? t.savedForm[c] : kReplacement;
 }
 
-// Whether eight bytes are all ASCII that stays as it is: no high bit, no CR or LF (which
-// the control would take for line ends).
-bool PlainAscii(std::uint64_t bytes) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    constexpr std::uint64_t kHighBits = kOnes * 0x80;
-    const auto hasZeroByte = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighBits; };
-    return ((bytes & kHighBits) | hasZeroByte(bytes ^ (kOnes * '\n')) |
-            hasZeroByte(bytes ^ (kOnes * '\r'))) == 0;
-}
-
 } // namespace
 
 char* DecodeInto(std::string_view text, char* out, bool& canonical) {
@@ -239,9 +230,8 @@ char* DecodeInto(std::string_view text, char* out, bool& canonical) {
     while (p < end) {
         // Most text is mostly ASCII: copy it a word at a time.
         if (end - p >= 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, p, 8);
-            if (PlainAscii(word)) {
+            const bytewords::Word word = bytewords::Load(p);
+            if (bytewords::AsciiText(word)) {
                 std::memcpy(out, &word, 8);
                 p += 8;
                 out += 8;
