@@ -45,6 +45,8 @@ directions=(
   "euc sjis E s EUC-JP CP932"
   "sjis jis S j CP932 ISO-2022-JP"
   "jis sjis J s ISO-2022-JP CP932"
+  "euc jis E j EUC-JP ISO-2022-JP"
+  "jis euc J e ISO-2022-JP EUC-JP"
 )
 # zuvconv-stdout is zuvconv writing to a redirected standard output: the same
 # conversion without the temporary file, fsync and rename of a file OUTPUT.
