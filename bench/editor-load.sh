@@ -186,7 +186,9 @@ run_once() {
   kill -TERM "$pid" 2> /dev/null || true
   wait "$pid" 2> /dev/null || true
   rm -f "$file"
-  echo "${shown:--} ${after:--}"
+  # a dash for each figure not reached
+  [ -n "$after" ] || after=$(printf -- '- %.0s' "${columns[@]:1}")
+  echo "${shown:--} $after"
 }
 
 median() { # of the numbers on standard input; a dash when there are none
