@@ -106,7 +106,7 @@ TEST_F(WordWrapTest, JumpToALineInTheMiddleShowsItWrapped) {
 TEST_F(WordWrapTest, UnwrappedLinesKeepOneDisplayLineOnceTheFirstIsWrapped) {
     const int lines = 50000;
     Show(lines);
-    const auto send = [this](int message, long line) {
+    const auto send = [this](unsigned int message, long line) {
         return edit.SendScintilla(message, static_cast<unsigned long>(line));
     };
     const long wrappedAbove = send(Sci::SCI_VISIBLEFROMDOCLINE, lines / 2) - lines / 2;
