@@ -228,7 +228,8 @@ char* DecodeInto(std::string_view text, char* out, bool& canonical) {
     const auto* const end = p + text.size();
     std::uint32_t nonCanonical = 0;
     while (p < end) {
-        // Most text is mostly ASCII: copy it a word at a time.
+        // Runs of ASCII go a word at a time; CR and LF, which the control would take for
+        // line ends, go the long way.
         if (end - p >= 8) {
             const bytewords::Word word = bytewords::Load(p);
             if (bytewords::AsciiText(word)) {
