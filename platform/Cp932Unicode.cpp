@@ -286,7 +286,10 @@ void EncodeInto(std::string_view utf8, AnsiString& out) {
             ++i;
             continue;
         }
-        const char32_t c = utf8::Next(utf8, i);
+        // Next moves a copy: i itself then stays in a register for the ASCII above.
+        std::size_t next = i;
+        const char32_t c = utf8::Next(utf8, next);
+        i = next;
         const std::uint16_t code = c < t.code.size() ? t.code[c] : kNoCode;
         if (code == kNoCode) {
             *o++ = static_cast<char>(kReplacement);
