@@ -170,6 +170,9 @@ void TScintillaEdit::Configure() {
     setUtf8(true);
     setEolMode(EolUnix);
     setMargins(0);
+    // The editor shows no annotations; left visible, as QScintilla sets them, the control
+    // would ask every line for its annotation each time a document is shown.
+    setAnnotationDisplay(AnnotationHidden);
     SendScintilla(SCI_SETHSCROLLBAR, 0UL);
     SendScintilla(SCI_SETVSCROLLBAR, 1UL);
     setIndentationsUseTabs(true);
