@@ -144,6 +144,12 @@ constexpr bool EucKanjiRun(Word word) {
     return (~word & kHighBits) == 0 && !AnyByteBelow(low, 0x21) && !AnyAsciiDel(low);
 }
 
+// No byte of a JIS pair (or an EUC one, high bits cleared) at or above 0x79, the first byte
+// of rows 89-92: a run stops at their first bytes, and at some second bytes for nothing.
+constexpr bool BelowNecSelectedRows(Word jisBytes) {
+    return ((jisBytes + kEveryByte * 0x07) & kHighBits) == 0;
+}
+
 constexpr Word Same(Word word) {
     return word;
 }
@@ -382,6 +388,7 @@ std::size_t ConvertPairs(const PairTable& table, const unsigned char* in, std::s
 struct EucSink {
     static constexpr const unsigned char (&kGeta)[2] = kGetaEuc;
 
+    static constexpr bool HasForm(unsigned char) { return true; }
     static unsigned char* Kanji(unsigned char* p, unsigned char first, unsigned char second,
                                 bool&) {
         return Put(Put(p, first | 0x80), second | 0x80);
@@ -395,9 +402,22 @@ struct EucSink {
     }
 };
 
+// EUC-JP as reading into Shift_JIS and writing that as EUC gives it: the NEC-selected rows
+// 89-92 become 〓.
+struct EucSinkThroughSjis : EucSink {
+    static constexpr bool HasForm(unsigned char first) { return !IsNecSelectedRow(first | 0x80); }
+    static std::size_t KanjiRun(const unsigned char* in, std::size_t i, std::size_t length,
+                                unsigned char*& p) {
+        return MapWords(
+            in, i, length, p,
+            [](Word word) { return JisKanjiRun(word) && BelowNecSelectedRows(word); }, SetHighBits);
+    }
+};
+
 struct SjisSink {
     static constexpr const unsigned char (&kGeta)[2] = kGetaSjis;
 
+    static constexpr bool HasForm(unsigned char) { return true; }
     // A NEC-selected row: written back, its Shift_JIS code would be 〓.
     static unsigned char* Kanji(unsigned char* p, unsigned char first, unsigned char second,
                                 bool& exact) {
@@ -464,6 +484,26 @@ struct EucSource {
         const bool x0212 =
             in[i] == kSS3 && i + 2 < length && IsEucByte(in[i + 1]) && IsEucByte(in[i + 2]);
         return x0212 ? 3 : 1;
+    }
+};
+
+// EUC-JP read as reading it into Shift_JIS and writing that gives it: a pair of the
+// NEC-selected rows 89-92 is one 〓.
+struct EucSourceThroughSjis : EucSource {
+    static bool Kanji(const unsigned char* in, std::size_t i, std::size_t length,
+                      unsigned char& first, unsigned char& second) {
+        return !IsNecSelectedRow(in[i]) && EucSource::Kanji(in, i, length, first, second);
+    }
+    static std::size_t KanjiRun(const unsigned char* in, std::size_t i, std::size_t length,
+                                unsigned char*& p) {
+        return MapWords(
+            in, i, length, p,
+            [](Word word) { return EucKanjiRun(word) && BelowNecSelectedRows(word & ~kHighBits); },
+            ClearHighBits);
+    }
+    static std::size_t Unreadable(const unsigned char* in, std::size_t i, std::size_t length) {
+        const bool necPair = IsNecSelectedRow(in[i]) && i + 1 < length && IsEucByte(in[i + 1]);
+        return necPair ? 2 : EucSource::Unreadable(in, i, length);
     }
 };
 
@@ -659,11 +699,15 @@ LineConversion BryKanjiFilter::AppendConverted(std::string_view line, KanjiCode 
         AppendVia(converted, out, 2 * length,
                   [&](unsigned char* p) { return EucToSjisInto(in, length, p, tally); });
     } else if (from == JIS && to == EUC) {
-        AppendVia(converted, out, 2 * length,
-                  [&](unsigned char* p) { return ReadJisInto<EucSink>(in, length, p, tally); });
+        AppendVia(converted, out, 2 * length, [&](unsigned char* p) {
+            return throughSjis ? ReadJisInto<EucSinkThroughSjis>(in, length, p, tally)
+                               : ReadJisInto<EucSink>(in, length, p, tally);
+        });
     } else if (from == EUC && to == JIS) {
-        AppendVia(converted, out, 6 * length + 8,
-                  [&](unsigned char* p) { return WriteJisInto<EucSource>(in, length, p, tally); });
+        AppendVia(converted, out, 6 * length + 8, [&](unsigned char* p) {
+            return throughSjis ? WriteJisInto<EucSourceThroughSjis>(in, length, p, tally)
+                               : WriteJisInto<EucSource>(in, length, p, tally);
+        });
     } else if (from == SJIS && to == JIS) {
         AppendVia(converted, out, 6 * length + 8,
                   [&](unsigned char* p) { return WriteJisInto<SjisSource>(in, length, p, tally); });
@@ -803,7 +847,8 @@ unsigned char* BryKanjiFilter::ReadJisInto(const unsigned char* in, std::size_t 
             p = IsJisKatakana(c) ? Sink::Katakana(p, c) : PutGeta(p, Sink::kGeta, tally);
             ++i;
         } else if (IsJisByte(c) && i + 1 < length && IsJisByte(in[i + 1])) {
-            p = Sink::Kanji(p, c, in[i + 1], tally.exact);
+            p = Sink::HasForm(c) ? Sink::Kanji(p, c, in[i + 1], tally.exact)
+                                 : PutGeta(p, Sink::kGeta, tally);
             i += 2;
         } else {
             p = PutGeta(p, Sink::kGeta, tally);

@@ -52,6 +52,10 @@ public:
     void SetTargetCode(KanjiCode code);
     KanjiCode GetSourceCode() const { return sourceCode; }
     KanjiCode GetTargetCode() const { return targetCode; }
+    // EUC and JIS converted into each other give what reading into Shift_JIS and writing
+    // that gives (the NEC-selected rows 89-92 become 〓), in one step; off by default, when
+    // those rows are kept.
+    void SetThroughSjis(bool through) { throughSjis = through; }
 
     // The JIS shift state that reading a line starts in: ASCII after SetSourceCode.
     enum JisMode : std::uint8_t { JisAscii = 0, JisKatakana = 1, JisKanji = 2 };
@@ -116,5 +120,6 @@ private:
     KanjiCode sourceCode = KanjiCode::UNKNOWN;
     KanjiCode targetCode = KanjiCode::UNKNOWN;
     std::uint8_t jisMode = JisAscii;
+    bool throughSjis = false;
     std::vector<unsigned char> converted; // a step's output before it is appended
 };

@@ -36,16 +36,26 @@ private:
     AnsiString converted;
 };
 
-// One line's load and save steps: raw, in the code read, is written in the code to.
+// One line's load and save steps: raw, in the code read, is written in the code to. EUC and
+// JIS are written straight into each other, as through Shift_JIS: one conversion, not two.
 class DocumentConverter::LineConverter {
 public:
     LineConverter(BryKanjiFilter& reading, BryKanjiFilter& writing, KanjiCode from, KanjiCode to,
                   const GetaReport& report)
         : decoder(reading, from), sameCode(decoder.Source() == to),
-          writer(writing, to, none, report) {}
+          direct(!sameCode && decoder.Source() != KanjiCode::SJIS && to != KanjiCode::SJIS),
+          writer(writing, to, none, report, direct ? decoder.Source() : KanjiCode::SJIS),
+          reader(direct ? writing : reading) {}
+
+    // The filter that reads the lines: its JIS shift state carries on from line to line.
+    BryKanjiFilter& Reader() { return reader; }
 
     void Convert(std::string_view raw, AnsiString& out) {
         const int index = next++;
+        if (direct) {
+            writer.WriteConverted(index, raw, 0, out);
+            return;
+        }
         std::string_view sjis;
         const LineConversion read = decoder.Decode(raw, sjis);
         // Such a line either writes back to its own bytes or is kept as read.
@@ -59,8 +69,10 @@ public:
 private:
     LineDecoder decoder;
     const bool sameCode;
+    const bool direct;
     const LineOrigins none;
     LineWriter writer;
+    BryKanjiFilter& reader;
     int next = 0;
 };
 
@@ -88,7 +100,7 @@ public:
         result.lines = 0;
         const GetaReport report = [this](const GetaLine& line) { result.geta.push_back(line); };
         LineConverter converter(reading, writing, from, to, report);
-        reading.SetJisMode(jisStart);
+        converter.Reader().SetJisMode(jisStart);
         try {
             input.AttachForRead(fd, chunk.offset, chunk.length);
             while (!input.IsEndOfFile()) {
@@ -100,7 +112,7 @@ public:
         } catch (const BryNewlineFilterIOException& e) {
             throw DocumentInputError(e);
         }
-        result.jisEnd = reading.GetJisMode();
+        result.jisEnd = converter.Reader().GetJisMode();
     }
 
 private:

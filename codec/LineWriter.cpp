@@ -1,10 +1,11 @@
 #include "codec/LineWriter.h"
 
 LineWriter::LineWriter(BryKanjiFilter& filter, KanjiCode kanjiCode, const LineOrigins& lineOrigins,
-                       const GetaReport& getaReport)
+                       const GetaReport& getaReport, KanjiCode lineCode)
     : kanjiFilter(filter), origins(lineOrigins), report(getaReport),
       keptAsRead(kanjiCode == lineOrigins.code && !lineOrigins.kept.empty()) {
-    kanjiFilter.SetSourceCode(KanjiCode::SJIS);
+    kanjiFilter.SetSourceCode(lineCode);
+    kanjiFilter.SetThroughSjis(true);
     kanjiFilter.SetTargetCode(kanjiCode);
 }
 

@@ -1,5 +1,6 @@
-// The save step of one line: Shift_JIS text converted to the code written, or a kept line's
-// bytes as read, with each line written with 〓 reported.
+// The save step of one line: Shift_JIS text (or EUC or JIS text given, written as through
+// Shift_JIS) converted to the code written, or a kept line's bytes as read, with each line
+// written with 〓 reported.
 #pragma once
 
 #include "codec/BryKanjiFilter.h"
@@ -38,8 +39,10 @@ using GetaReport = std::function<void(const GetaLine&)>;
 // it was read with when it is written in the code it was read in, any other converted.
 class LineWriter {
 public:
+    // The lines come in lineCode: Shift_JIS but for a converter that writes EUC and JIS
+    // straight into each other.
     LineWriter(BryKanjiFilter& filter, KanjiCode kanjiCode, const LineOrigins& lineOrigins,
-               const GetaReport& getaReport);
+               const GetaReport& getaReport, KanjiCode lineCode = KanjiCode::SJIS);
 
     // Whether a line needs more than its Shift_JIS bytes written as they are.
     bool Transforms() const;

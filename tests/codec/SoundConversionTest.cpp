@@ -124,6 +124,54 @@ INSTANTIATE_TEST_SUITE_P(
         GetaCase{"NUL and DEL sjis to jis", SJIS, JIS, "00 7F", "00 7F", 0}),
     zuvtest::CaseName());
 
+// EUC and JIS into each other in one step as through Shift_JIS, the way documents are
+// converted: a pair of the NEC-selected rows 89-92 (which Shift_JIS holds and then writes as
+// 〓) is one 〓, also inside a run of kanji; the rest as in one step. Each row must also give
+// the bytes and 〓 of the two steps.
+class GetaThroughSjis : public testing::TestWithParam<GetaCase> {};
+
+TEST_P(GetaThroughSjis, GivesWhatTheTwoStepsGive) {
+    const GetaCase& c = GetParam();
+    BryKanjiFilter filter;
+    filter.SetSourceCode(c.from);
+    filter.SetTargetCode(c.to);
+    filter.SetThroughSjis(true);
+    std::string out;
+    const LineConversion result = filter.ConvertLineTo(Hex(c.input), out);
+    EXPECT_EQ(out, Hex(c.output));
+    EXPECT_EQ(result.geta, c.geta);
+
+    BryKanjiFilter reading;
+    reading.SetSourceCode(c.from);
+    reading.SetTargetCode(SJIS);
+    std::string sjis;
+    const std::size_t readGeta = reading.ConvertLineTo(Hex(c.input), sjis).geta;
+    BryKanjiFilter writing;
+    writing.SetSourceCode(SJIS);
+    writing.SetTargetCode(c.to);
+    std::string twoSteps;
+    const std::size_t writtenGeta = writing.ConvertLineTo(sjis, twoSteps).geta;
+    EXPECT_EQ(out, twoSteps);
+    EXPECT_EQ(result.geta, readGeta + writtenGeta);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EucAndJis, GetaThroughSjis,
+    testing::Values(
+        GetaCase{"row 89 euc to jis", EUC, JIS, "F9 A1", "1B 24 42 22 2E 1B 28 4A", 1},
+        GetaCase{"row 92 in a kanji run euc to jis", EUC, JIS,
+                 "B0 A1 B0 A1 B0 A1 FC FE B0 A1 B0 A1 B0 A1 B0 A1",
+                 "1B 24 42 30 21 30 21 30 21 22 2E 30 21 30 21 30 21 30 21 1B 28 4A", 1},
+        GetaCase{"row 89 jis to euc", JIS, EUC, "1B 24 42 79 21 1B 28 42", "A2 AE", 1},
+        GetaCase{"row 92 in a kanji run jis to euc", JIS, EUC,
+                 "1B 24 42 30 21 30 21 30 21 7C 7E 30 21 30 21 30 21 30 21 1B 28 42",
+                 "B0 A1 B0 A1 B0 A1 A2 AE B0 A1 B0 A1 B0 A1 B0 A1", 1},
+        GetaCase{"rows 88 and 93 euc to jis", EUC, JIS, "F8 A1 FD A1",
+                 "1B 24 42 78 21 7D 21 1B 28 4A", 0},
+        GetaCase{"NEC row 13 jis to euc", JIS, EUC, "1B 24 42 2D 21 1B 28 42", "AD A1", 0},
+        GetaCase{"0212 euc to jis", EUC, JIS, "8F B0 A1", "1B 24 42 22 2E 1B 28 4A", 1}),
+    zuvtest::CaseName());
+
 struct BackCase {
     const char* name;
     KanjiCode from;
