@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 namespace {
 
 using zuvtest::Hex;
@@ -22,15 +25,22 @@ struct GetaCase {
     friend void PrintTo(const GetaCase& c, std::ostream* os) { *os << c.name; }
 };
 
+// One line converted by a filter of its own; out gets the bytes.
+LineConversion ConvertLine(KanjiCode from, KanjiCode to, std::string_view line, std::string& out,
+                           bool throughSjis = false) {
+    BryKanjiFilter filter;
+    filter.SetSourceCode(from);
+    filter.SetTargetCode(to);
+    filter.SetThroughSjis(throughSjis);
+    return filter.ConvertLineTo(line, out);
+}
+
 class Geta : public testing::TestWithParam<GetaCase> {};
 
 TEST_P(Geta, WritesGetaAndCountsIt) {
     const GetaCase& c = GetParam();
-    BryKanjiFilter filter;
-    filter.SetSourceCode(c.from);
-    filter.SetTargetCode(c.to);
     std::string out;
-    const LineConversion result = filter.ConvertLineTo(Hex(c.input), out);
+    const LineConversion result = ConvertLine(c.from, c.to, Hex(c.input), out);
     EXPECT_EQ(out, Hex(c.output));
     EXPECT_EQ(result.geta, c.geta);
     if (c.geta != 0) {
@@ -132,25 +142,15 @@ class GetaThroughSjis : public testing::TestWithParam<GetaCase> {};
 
 TEST_P(GetaThroughSjis, GivesWhatTheTwoStepsGive) {
     const GetaCase& c = GetParam();
-    BryKanjiFilter filter;
-    filter.SetSourceCode(c.from);
-    filter.SetTargetCode(c.to);
-    filter.SetThroughSjis(true);
     std::string out;
-    const LineConversion result = filter.ConvertLineTo(Hex(c.input), out);
+    const LineConversion result = ConvertLine(c.from, c.to, Hex(c.input), out, true);
     EXPECT_EQ(out, Hex(c.output));
     EXPECT_EQ(result.geta, c.geta);
 
-    BryKanjiFilter reading;
-    reading.SetSourceCode(c.from);
-    reading.SetTargetCode(SJIS);
     std::string sjis;
-    const std::size_t readGeta = reading.ConvertLineTo(Hex(c.input), sjis).geta;
-    BryKanjiFilter writing;
-    writing.SetSourceCode(SJIS);
-    writing.SetTargetCode(c.to);
+    const std::size_t readGeta = ConvertLine(c.from, SJIS, Hex(c.input), sjis).geta;
     std::string twoSteps;
-    const std::size_t writtenGeta = writing.ConvertLineTo(sjis, twoSteps).geta;
+    const std::size_t writtenGeta = ConvertLine(SJIS, c.to, sjis, twoSteps).geta;
     EXPECT_EQ(out, twoSteps);
     EXPECT_EQ(result.geta, readGeta + writtenGeta);
 }
