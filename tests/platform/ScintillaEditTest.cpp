@@ -218,6 +218,27 @@ TEST(ScintillaEditTest, SplitKeptLineKeepsNeitherHalf) {
     EXPECT_EQ(kept, (KeptLines{{1, kRawA}}));
 }
 
+// Pasted lines are recorded many at a time: inside a line and at a line start, the kept
+// lines after them move on by as many lines, and no pasted line is taken for a kept one.
+TEST(ScintillaEditTest, KeptLinesFollowAPasteOfManyLines) {
+    TScintillaEdit edit;
+    WithKeptLines(edit);
+    std::string pasted;
+    for (int i = 0; i < 700; ++i) {
+        pasted += "p\n";
+    }
+    InsertAt(edit, LineStart(edit, 0) + 2, pasted);
+    InsertAt(edit, LineStart(edit, 701), pasted);
+    std::vector<std::string> expected{"fip"};
+    expected.insert(expected.end(), 699, "p");
+    expected.emplace_back("rst");
+    expected.insert(expected.end(), 700, "p");
+    expected.insert(expected.end(), {kSjisA, kSjisB, "last"});
+    KeptLines kept;
+    EXPECT_EQ(*edit.GetLines(&kept), ListOf(expected));
+    EXPECT_EQ(kept, (KeptLines{{1401, kRawA}, {1402, kRawB}}));
+}
+
 TEST(ScintillaEditTest, NewTextForgetsTheKeptLines) {
     TScintillaEdit edit;
     WithKeptLines(edit);
