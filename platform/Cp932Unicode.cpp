@@ -38,7 +38,6 @@ struct Tables {
 
 // UTF-8 bytes of a BMP character in bits 0-23, their count in bits 24-25.
 constexpr std::uint32_t kCountShift = 24;
-constexpr std::uint32_t kPackedLead = 1u << 29;
 constexpr std::uint32_t kPackedNonCanonical = 1u << 30;
 
 std::uint32_t Pack(char32_t c) {
@@ -193,8 +192,7 @@ void FillPacked(Tables& t) {
     for (int b = 0; b < 256; ++b) {
         const std::uint32_t entry = t.single[static_cast<size_t>(b)];
         t.packedSingle[static_cast<size_t>(b)] =
-            entry == kLead ? Pack(kRawByteBase + static_cast<char32_t>(b)) | kPackedLead
-                           : PackEntry(entry);
+            entry == kLead ? Pack(kRawByteBase + static_cast<char32_t>(b)) : PackEntry(entry);
     }
     for (size_t p = 0; p < t.pair.size(); ++p) {
         t.packedPair[p] = t.pair[p] == 0 ? 0 : PackEntry(t.pair[p]);
@@ -220,6 +218,23 @@ char32_t SavedForm(const Tables& t, char32_t c) {
     return c < t.savedForm.size() ? t.savedForm[c] : kReplacement;
 }
 
+// Decodes the run of double-byte characters at p; returns where it ends. Kanji come in
+// runs, and the pairs after the first need no test for ASCII.
+const unsigned char* DecodePairs(const Tables& t, const unsigned char* p,
+                                 const unsigned char* const end, char*& out,
+                                 std::uint32_t& nonCanonical) {
+    for (; end - p >= 2; p += 2) {
+        const std::uint32_t pair = t.packedPair[static_cast<size_t>(p[0]) << 8 | p[1]];
+        if (pair == 0) {
+            break;
+        }
+        nonCanonical |= pair & kPackedNonCanonical;
+        std::memcpy(out, &pair, 4);
+        out += (pair >> kCountShift) & 3;
+    }
+    return p;
+}
+
 } // namespace
 
 char* DecodeInto(std::string_view text, char* out, bool& canonical) {
@@ -239,19 +254,20 @@ char* DecodeInto(std::string_view text, char* out, bool& canonical) {
                 continue;
             }
         }
-        const unsigned char b = *p++;
+        const unsigned char b = *p;
         if (b < 0x80 && b != '\n' && b != '\r') {
             *out++ = static_cast<char>(b);
+            ++p;
             continue;
         }
-        std::uint32_t packed = t.packedSingle[b];
-        if ((packed & kPackedLead) && p < end) {
-            if (const std::uint32_t pair = t.packedPair[static_cast<size_t>(b) << 8 | *p];
-                pair != 0) {
-                packed = pair;
-                ++p;
-            }
+        if (const unsigned char* const after = DecodePairs(t, p, end, out, nonCanonical);
+            after != p) {
+            p = after;
+            continue;
         }
+        ++p;
+        // A byte of its own: a single-byte character, or a lead byte without its trail.
+        const std::uint32_t packed = t.packedSingle[b];
         nonCanonical |= packed & kPackedNonCanonical;
         // Four bytes are written, the count of them kept: DecodeInto's room allows it.
         std::memcpy(out, &packed, 4);
