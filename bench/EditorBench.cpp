@@ -4,6 +4,7 @@
 // lines going from the control to the file one at a time. Runs offscreen; the
 // corpus size in MB is the benchmark's argument.
 #include "BenchCorpus.h"
+#include "codec/BryNewlineFilter.h"
 #include "codec/DocumentPipeline.h"
 
 #include "platform/TApplication.h"
@@ -14,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -36,12 +38,16 @@ std::unique_ptr<TScintillaEdit> FilledEdit(const TStringList& lines) {
     return edit;
 }
 
+// The lines of the file that ZUV_CORPUS names (bench/corpus/corpus-sjis.txt: real text,
+// whatever the size asked for), or a generated corpus of that size.
 const TStringList& Corpus(benchmark::State& state) {
     static std::size_t size = 0;
     static TStringList lines;
     const auto wanted = static_cast<std::size_t>(state.range(0)) << 20;
     if (size != wanted) {
-        lines = MakeSjisCorpus(wanted);
+        const char* const file = std::getenv("ZUV_CORPUS");
+        lines = file != nullptr ? std::move(*BryNewlineFilter().ReadFile(file))
+                                : MakeSjisCorpus(wanted);
         size = wanted;
     }
     return lines;
