@@ -5,6 +5,7 @@
 #include "platform/Exception.h"
 #include "platform/TApplication.h"
 
+#include <ILexer.h>
 #include <ILoader.h>
 
 #include <QByteArray>
@@ -78,11 +79,18 @@ public:
         return canonical;
     }
 
-    // The filled document, with one reference that the caller takes over.
-    void* Finish() {
+    // The filled document, with one reference that the caller takes over; the lines given
+    // have states 1, 2 and on. Set while no view shows the document, a state costs no
+    // redraw and no notice to the view: a file of millions of kept lines took 0.15 s more.
+    void* Finish(const std::vector<int>& linesWithState) {
         Flush();
         if (!loader) {
             Create(0);
+        }
+        // The loader is the document itself, which lexers see as an IDocument.
+        auto& document = dynamic_cast<Scintilla::IDocument&>(*loader);
+        for (size_t i = 0; i < linesWithState.size(); ++i) {
+            document.SetLineState(linesWithState[i], static_cast<int>(i + 1));
         }
         return std::exchange(loader, nullptr)->ConvertToDocument();
     }
@@ -351,11 +359,11 @@ void TScintillaEdit::FillLines(std::size_t sizeHint, KeptLineDecoder decoder,
         }
         ++index;
     });
-    void* const document = loader.Finish();
+    void* const document = loader.Finish(linesWithState);
     originals = std::move(newOriginals);
     toSjis = std::move(decoder);
     deletions.clear();
-    ShowDocument(document, linesWithState);
+    ShowDocument(document);
     SendScintilla(SCI_GOTOPOS, 0UL);
     StrikeRange(0, static_cast<int>(SendScintilla(SCI_GETLENGTH)));
     SetModified(wasModified);
@@ -363,7 +371,7 @@ void TScintillaEdit::FillLines(std::size_t sizeHint, KeptLineDecoder decoder,
 }
 
 // Puts the filled document in the old one's place, which goes with its undo history.
-void TScintillaEdit::ShowDocument(void* document, const std::vector<int>& linesWithState) {
+void TScintillaEdit::ShowDocument(void* document) {
     FillScope scope(*this, filling);
     SetWordWrap(false);
     SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
@@ -371,10 +379,6 @@ void TScintillaEdit::ShowDocument(void* document, const std::vector<int>& linesW
     // A document brings its own line end mode, and showing one resets representations.
     setEolMode(EolUnix);
     ShowRawBytes();
-    for (size_t i = 0; i < linesWithState.size(); ++i) {
-        SendScintilla(SCI_SETLINESTATE, static_cast<unsigned long>(linesWithState[i]),
-                      static_cast<long>(i + 1));
-    }
 }
 
 std::string_view TScintillaEdit::DocumentText() const {

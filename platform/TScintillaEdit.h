@@ -86,7 +86,7 @@ protected:
 private:
     void Configure();
     void ShowRawBytes();
-    void ShowDocument(void* document, const std::vector<int>& linesWithState);
+    void ShowDocument(void* document);
     void OnModified(int position, int type, int length);
     void KeepStatesOverDeletion(int position, int length);
     void RestoreStatesOnUndo(int position, int length);
