@@ -211,7 +211,7 @@ void TScintillaEdit::ShowRawBytes() {
 }
 
 void TScintillaEdit::OnModified(int position, int type, int length) {
-    if (!originals.empty() && !filling) {
+    if (!originals.Empty() && !filling) {
         if (type & SC_MOD_BEFOREDELETE) {
             KeepStatesOverDeletion(position, length);
         } else if ((type & SC_MOD_INSERTTEXT) && (type & SC_PERFORMED_UNDO)) {
@@ -346,15 +346,15 @@ void TScintillaEdit::FillLines(std::size_t sizeHint, KeptLineDecoder decoder,
     DocumentLoader loader(*this, sizeHint);
     std::vector<int> linesWithState;
     // Taken over only once the text is known to fit, so a refused fill keeps the old ones.
-    std::vector<Original> newOriginals;
+    OriginalLines newOriginals(sizeHint);
     int index = 0;
     produce([&](std::string_view text, const std::string_view* asRead) {
         const bool canonical = loader.Add(text);
         if (asRead && decoder) {
-            newOriginals.push_back({AnsiString(*asRead), true});
+            newOriginals.Add(*asRead, true);
             linesWithState.push_back(index);
         } else if (!canonical) {
-            newOriginals.push_back({AnsiString(text), false});
+            newOriginals.Add(text, false);
             linesWithState.push_back(index);
         }
         ++index;
@@ -387,22 +387,22 @@ std::string_view TScintillaEdit::DocumentText() const {
 }
 
 long TScintillaEdit::LineState(int line) const {
-    return originals.empty() ? 0
+    return originals.Empty() ? 0
                              : SendScintilla(SCI_GETLINESTATE, static_cast<unsigned long>(line));
 }
 
 // A line whose state survived the edits is unchanged when its text still is
-// what it was given as; asRead then points at the bytes it was read with, if kept.
+// what it was given as; asRead then holds the bytes it was read with, if kept.
 // Touches nothing of the control, so it may run on another thread.
-void TScintillaEdit::LineBytes(long state, std::string_view text, const AnsiString*& asRead,
-                               AnsiString& bytes) const {
-    asRead = nullptr;
-    if (state > 0 && static_cast<size_t>(state) <= originals.size()) {
-        const Original& original = originals[static_cast<size_t>(state - 1)];
-        bytes = original.asRead ? toSjis(original.bytes) : original.bytes;
+void TScintillaEdit::LineBytes(long state, std::string_view text,
+                               std::optional<std::string_view>& asRead, AnsiString& bytes) const {
+    asRead.reset();
+    if (state > 0 && static_cast<size_t>(state) <= originals.Count()) {
+        const OriginalLines::Line original = originals.Number(static_cast<size_t>(state));
+        bytes = original.asRead ? toSjis(original.bytes) : AnsiString(original.bytes);
         if (cp932::Decode(bytes) == text) {
             if (original.asRead) {
-                asRead = &original.bytes;
+                asRead = original.bytes;
             }
             return;
         }
@@ -418,7 +418,7 @@ struct TScintillaEdit::LineBatch {
     // those given with them.
     AnsiString bytes;
     std::vector<size_t> ends;
-    std::vector<const AnsiString*> asRead;
+    std::vector<std::optional<std::string_view>> asRead;
 };
 
 // Takes lines from start on until the batch holds a block's worth or the text ends.
@@ -445,7 +445,7 @@ void TScintillaEdit::EncodeLines(LineBatch& batch) const {
     batch.asRead.clear();
     AnsiString bytes;
     for (size_t i = 0; i < batch.texts.size(); ++i) {
-        const AnsiString* asRead = nullptr;
+        std::optional<std::string_view> asRead;
         LineBytes(batch.states[i], batch.texts[i], asRead, bytes);
         batch.bytes.append(bytes);
         batch.ends.push_back(batch.bytes.size());
@@ -457,9 +457,8 @@ void TScintillaEdit::VisitLines(const LineBatch& batch, const LineSink& visit) {
     size_t start = 0;
     for (size_t i = 0; i < batch.ends.size(); ++i) {
         const std::string_view bytes(batch.bytes.data() + start, batch.ends[i] - start);
-        const std::string_view original =
-            batch.asRead[i] ? std::string_view{*batch.asRead[i]} : std::string_view{};
-        visit(bytes, batch.asRead[i] ? &original : nullptr);
+        const std::optional<std::string_view>& original = batch.asRead[i];
+        visit(bytes, original ? &*original : nullptr);
         start = batch.ends[i];
     }
 }

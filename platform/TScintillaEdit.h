@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/KeptLine.h"
+#include "platform/OriginalLines.h"
 #include "platform/TFont.h"
 #include "platform/TStringList.h"
 
@@ -15,6 +16,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -29,7 +31,7 @@ public:
     explicit TScintillaEdit(QWidget* parent = nullptr);
 
     // Gives the CP932 form of bytes a line was read with.
-    using KeptLineDecoder = std::function<AnsiString(const AnsiString& bytes)>;
+    using KeptLineDecoder = std::function<AnsiString(std::string_view bytes)>;
 
     // Replaces the text in one bulk fill without undo history; the caret goes
     // to the start and word wrap is on afterwards. The modified flag is kept.
@@ -96,23 +98,17 @@ private:
     // The state of line (0 when no line has one).
     long LineState(int line) const;
     // The CP932 bytes of a line with that state into bytes.
-    void LineBytes(long state, std::string_view text, const AnsiString*& asRead,
+    void LineBytes(long state, std::string_view text, std::optional<std::string_view>& asRead,
                    AnsiString& bytes) const;
     struct LineBatch;
     void GatherLines(std::string_view text, size_t& start, int& line, LineBatch& batch) const;
     void EncodeLines(LineBatch& batch) const;
     static void VisitLines(const LineBatch& batch, const LineSink& visit);
 
-    // What a line with state was given as.
-    struct Original {
-        AnsiString bytes;
-        bool asRead; // bytes as read, whose CP932 form toSjis gives; else CP932 bytes
-    };
-
     TFont font;
     // The lines that encoding their text would not reproduce (duplicate codes)
-    // and the kept lines; a line's state is its index here plus one.
-    std::vector<Original> originals;
+    // and the kept lines, whose CP932 form toSjis gives; a line's state is its number here.
+    OriginalLines originals;
     KeptLineDecoder toSjis;
     // The states of lines that a deletion took, for its undo.
     struct DeletedStates {

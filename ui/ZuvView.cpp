@@ -18,10 +18,12 @@ constexpr std::size_t kFaceNameBytes = 31;
 // Kept JIS lines start in ASCII mode, so each converts on its own; one filter serves them all.
 TScintillaEdit::KeptLineDecoder KeptLineDecoderFor(KanjiCode code) {
     auto filter = std::make_shared<BryKanjiFilter>();
-    return [code, filter](const AnsiString& bytes) {
+    return [code, filter](std::string_view bytes) {
         filter->SetSourceCode(code);
         filter->SetTargetCode(KanjiCode::SJIS);
-        return filter->ConvertLine(bytes);
+        AnsiString sjis;
+        filter->ConvertLineTo(bytes, sjis);
+        return sjis;
     };
 }
 

@@ -164,7 +164,7 @@ const std::string kRawB = "raw bytes of B";
 const std::string kSjisA = "\x81\xac";
 const std::string kSjisB = "\x88\x9f" + kDuplicateCode;
 
-AnsiString DecodeRaw(const AnsiString& raw) {
+AnsiString DecodeRaw(std::string_view raw) {
     return raw == kRawA ? kSjisA : raw == kRawB ? kSjisB : "?";
 }
 

@@ -1,0 +1,17 @@
+#include "platform/OriginalLines.h"
+
+// Untouched, the room costs address space only.
+void OriginalLines::Add(std::string_view line, bool read) {
+    if (ends.empty()) {
+        bytes.reserve(expectedBytes);
+    }
+    bytes.append(line);
+    ends.push_back(bytes.size());
+    asRead.push_back(read);
+}
+
+OriginalLines::Line OriginalLines::Number(std::size_t number) const {
+    const std::size_t index = number - 1;
+    const std::size_t start = index == 0 ? 0 : ends[index - 1];
+    return {std::string_view(bytes).substr(start, ends[index] - start), asRead[index]};
+}
