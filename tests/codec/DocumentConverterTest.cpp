@@ -1,6 +1,7 @@
 // zuvconv's streaming conversion: the same code, line end and bytes as the document
 // pipeline reading the whole file, from a regular file (read again where needed) and from
-// a pipe (held where needed), and a failed read that puts nothing in place.
+// a pipe (held where needed), and a failed read that puts nothing in place. The editor's
+// load step: the same lines, kept bytes and 〓.
 #include "codec/DocumentConverter.h"
 #include "codec/DocumentPipeline.h"
 #include "platform/SystemCalls.h"
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -109,6 +111,49 @@ Converted Whole(const std::string& bytes, KanjiCode stated, KanjiCode to) {
     return result;
 }
 
+// What the editor's load step hands over: the lines' Shift_JIS forms, the bytes as read of
+// those that must keep them, and the 〓 that reading wrote.
+struct Decoded {
+    std::vector<std::string> lines;
+    KeptLines kept;
+    std::vector<GetaLine> geta;
+};
+
+Decoded DecodeAll(int fd) {
+    DocumentConverter converter(fd);
+    Decoded result;
+    converter.Decode(converter.DetectCode(),
+                     [&](std::string_view sjis, std::string_view raw, const LineConversion& read) {
+                         const int index = static_cast<int>(result.lines.size());
+                         if (read.MustKeepBytes()) {
+                             result.kept.push_back({index, AnsiString(raw)});
+                         }
+                         if (read.geta != 0) {
+                             result.geta.push_back({index, read.geta});
+                         }
+                         result.lines.emplace_back(sjis);
+                     });
+    return result;
+}
+
+// The same through the whole-document pipeline.
+Decoded DecodeWhole(const std::string& bytes) {
+    Source source(bytes, false);
+    BryNewlineFilter newlineFilter;
+    BryKanjiFilter kanjiFilter;
+    LoadedDocument doc =
+        ReadDocumentFrom(newlineFilter, kanjiFilter, source.Fd(), KanjiCode::UNKNOWN);
+    return {{doc.lines->begin(), doc.lines->end()},
+            std::move(doc.origins.kept),
+            std::move(doc.origins.geta)};
+}
+
+void ExpectSameDecoding(const Decoded& decoded, const Decoded& whole) {
+    EXPECT_TRUE(decoded.lines == whole.lines);
+    EXPECT_EQ(decoded.kept, whole.kept);
+    EXPECT_EQ(decoded.geta, whole.geta);
+}
+
 struct ReadingCase {
     const char* name;
     std::string bytes;
@@ -142,6 +187,12 @@ TEST_P(StreamReading, ConvertsAsTheWholeDocumentPipeline) {
             EXPECT_EQ(streamed.geta, whole.geta) << where;
         }
     }
+}
+
+TEST_P(StreamReading, DecodesAsTheWholeDocumentPipeline) {
+    const auto& [c, pipe] = GetParam();
+    Source source(c.bytes, pipe);
+    ExpectSameDecoding(DecodeAll(source.Fd()), DecodeWhole(c.bytes));
 }
 
 const ReadingCase kReadingCases[] = {
@@ -232,6 +283,57 @@ TEST(Streaming, AFailedReadPutsNothingInPlace) {
         EXPECT_NO_THROW(output.Close());
         EXPECT_EQ(ReadBytes(target), "old") << "read " << nth;
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+    }
+}
+
+// JIS in kanji mode across line ends, kept lines (JIS X 0212), 〓 and invalid bytes, over
+// many blocks read: the shift state goes on from block to block.
+std::string ManyBlocksOfJis() {
+    std::string bytes;
+    for (int i = 0; bytes.size() < 5 * kMiB; ++i) {
+        bytes += "\x1b$B" + std::string(static_cast<std::size_t>(i % 90), '$') + "\"\n";
+        bytes += "$$\x1b(B tail " + std::to_string(i) + "\n";
+        bytes += i % 7 == 0 ? "\x1b$(D0!\x1b(B\x80\n" : "\x1b$B$&\x1b(J\n";
+    }
+    return bytes;
+}
+
+TEST(Decoding, GoesOnFromBlockToBlock) {
+    const std::string bytes = ManyBlocksOfJis();
+    const Decoded whole = DecodeWhole(bytes);
+    ASSERT_FALSE(whole.kept.empty());
+    ASSERT_FALSE(whole.geta.empty());
+    for (const bool pipe : {false, true}) {
+        Source source(bytes, pipe);
+        ExpectSameDecoding(DecodeAll(source.Fd()), whole);
+    }
+}
+
+// A failed read, and a sink that stops the load, end it wherever they come.
+TEST(Decoding, AFailedReadOrAStoppingSinkEndsIt) {
+    const std::string lines = std::string(kMiB, 'a') + "\n" + std::string(kMiB, 'b') + "\n";
+    Source source(lines + lines + lines, false);
+    for (int nth = 1; nth <= 4; ++nth) {
+        lseek(source.Fd(), 0, SEEK_SET);
+        DocumentConverter converter(source.Fd());
+        FailingRead fault(nth);
+        ScopedSystemCallFaults faults(fault);
+        EXPECT_THROW(converter.Decode(KanjiCode::SJIS, [](auto, auto, const auto&) {}),
+                     DocumentInputError)
+            << "read " << nth;
+    }
+    for (int stopAt = 1; stopAt <= 6; ++stopAt) {
+        lseek(source.Fd(), 0, SEEK_SET);
+        DocumentConverter converter(source.Fd());
+        int given = 0;
+        EXPECT_THROW(converter.Decode(KanjiCode::SJIS,
+                                      [&](auto, auto, const auto&) {
+                                          if (++given == stopAt) {
+                                              throw std::runtime_error("stop");
+                                          }
+                                      }),
+                     std::runtime_error);
+        EXPECT_EQ(given, stopAt);
     }
 }
 
