@@ -13,5 +13,6 @@ void OriginalLines::Add(std::string_view line, bool read) {
 OriginalLines::Line OriginalLines::Number(std::size_t number) const {
     const std::size_t index = number - 1;
     const std::size_t start = index == 0 ? 0 : ends[index - 1];
-    return {std::string_view(bytes).substr(start, ends[index] - start), asRead[index]};
+    const std::string_view all = bytes;
+    return {all.substr(start, ends[index] - start), asRead[index]};
 }
