@@ -16,8 +16,9 @@ public:
         bool asRead; // as read, in the file's code; else CP932
     };
 
-    // expected: about how many bytes the lines will hold, room made for when the first
-    // comes; growing the string later copies what it holds, and for a moment holds it twice.
+    // expected: about how many bytes the lines will hold. Room for them is made when the
+    // first comes: growing the string later copies what it holds, and for a moment holds
+    // it twice.
     explicit OriginalLines(std::size_t expected = 0) : expectedBytes(expected) {}
 
     // Its number is the count of lines before it plus one.

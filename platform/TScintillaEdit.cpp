@@ -81,7 +81,7 @@ public:
 
     // The filled document, with one reference that the caller takes over; the lines given
     // have states 1, 2 and on. Set while no view shows the document, a state costs no
-    // redraw and no notice to the view: a file of millions of kept lines took 0.15 s more.
+    // redraw and no notice to the view: a file of a million kept lines took 0.15 s more.
     void* Finish(const std::vector<int>& linesWithState) {
         Flush();
         if (!loader) {
