@@ -192,10 +192,21 @@ void TScintillaEdit::Configure() {
     SendScintilla(
         SCI_SETMODEVENTMASK,
         static_cast<unsigned long>(SendScintilla(SCI_GETMODEVENTMASK) | SC_MOD_BEFOREDELETE));
+    connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this,
+            [this](int position) { MarkStyled(position); });
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
                 OnModified(position, type, length);
             });
+}
+
+// The editor has no lexer, and its documents no styles: text asked for is styled at once.
+// Left unstyled, each paint asked again and made the control check the layout of every
+// line shown anew, the whole of a long line each time (half a second a key on 3 MB).
+void TScintillaEdit::MarkStyled(int position) {
+    const long styled = SendScintilla(SCI_GETENDSTYLED);
+    SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(styled));
+    SendScintilla(SCI_SETSTYLING, static_cast<unsigned long>(position - styled), 0L);
 }
 
 // The characters that stand for bytes of no CP932 character show as boxed hex.

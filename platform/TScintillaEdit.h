@@ -88,6 +88,7 @@ protected:
 private:
     void Configure();
     void ShowRawBytes();
+    void MarkStyled(int position);
     void ShowDocument(void* document);
     void OnModified(int position, int type, int length);
     void KeepStatesOverDeletion(int position, int length);

@@ -391,6 +391,23 @@ TEST(ScintillaEditTest, WrapKeepsLayoutsOfThePageOnly) {
               QsciScintillaBase::SC_CACHE_PAGE);
 }
 
+// Text that painting asks to be styled counts as styled, so the next paint does not ask
+// again (and check the layout of every line it shows anew); edits make it ask from there.
+TEST(ScintillaEditTest, ShownTextCountsAsStyled) {
+    TScintillaEdit edit;
+    edit.resize(400, 300);
+    edit.SetLines(ListOf({"one", "two", "三"}));
+    edit.show();
+    QApplication::processEvents();
+    edit.viewport()->repaint();
+    const long length = edit.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    EXPECT_EQ(edit.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED), length);
+    InsertAt(edit, LineStart(edit, 1), "x");
+    EXPECT_EQ(edit.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED), LineStart(edit, 1));
+    edit.viewport()->repaint();
+    EXPECT_EQ(edit.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED), length + 1);
+}
+
 TEST(ScintillaEditTest, LongLineIsOneEntryAndGetLinesKeepsWrap) {
     TScintillaEdit edit;
     edit.resize(200, 200);
