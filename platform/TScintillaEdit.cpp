@@ -205,8 +205,10 @@ void TScintillaEdit::Configure() {
 // line shown anew, the whole of a long line each time (half a second a key on 3 MB).
 void TScintillaEdit::MarkStyled(int position) {
     const long styled = SendScintilla(SCI_GETENDSTYLED);
-    SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(styled));
-    SendScintilla(SCI_SETSTYLING, static_cast<unsigned long>(position - styled), 0L);
+    if (position > styled) {
+        SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(styled));
+        SendScintilla(SCI_SETSTYLING, static_cast<unsigned long>(position - styled), 0L);
+    }
 }
 
 // The characters that stand for bytes of no CP932 character show as boxed hex.
