@@ -1,0 +1,116 @@
+// The edit control keeps the layouts of the lines on screen, the caret's line in a slot of
+// its own. A line's layout must survive the caret coming to it or leaving it: laying a
+// line of megabytes out again takes seconds.
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// The control's own headers, in the order its sources include them.
+// clang-format off
+#include "Platform.h"
+#include "ILoader.h"
+#include "ILexer.h"
+#include "Scintilla.h"
+#include "Position.h"
+#include "UniqueString.h"
+#include "SplitVector.h"
+#include "Partitioning.h"
+#include "RunStyles.h"
+#include "ContractionState.h"
+#include "CellBuffer.h"
+#include "KeyMap.h"
+#include "Indicator.h"
+#include "LineMarker.h"
+#include "Style.h"
+#include "ViewStyle.h"
+#include "CharClassify.h"
+#include "Decoration.h"
+#include "CaseFolder.h"
+#include "Document.h"
+#include "UniConversion.h"
+#include "Selection.h"
+#include "PositionCache.h"
+// clang-format on
+
+#include "tests/support/CaseName.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+
+using Scintilla::LineLayout;
+using Scintilla::LineLayoutCache;
+
+constexpr Sci::Line kLinesOnScreen = 10;
+constexpr Sci::Line kLinesInDocument = 1000;
+
+struct CaretMove {
+    const char* name;
+    Sci::Line line;         // the line laid out with the caret on it
+    Sci::Line caretGoesTo;  // then the caret moves here
+    friend void PrintTo(const CaretMove& move, std::ostream* os) { *os << move.name; }
+};
+
+class LineLayoutCacheTest : public ::testing::TestWithParam<CaretMove> {
+protected:
+    LineLayoutCacheTest() { cache.SetLevel(LineLayoutCache::llcPage); }
+
+    // What painting does for a line: takes its layout, lays it out if need be, gives it back.
+    LineLayout* Paint(Sci::Line line, Sci::Line caret) {
+        LineLayout* layout = cache.Retrieve(line, caret, 100, 0, kLinesOnScreen, kLinesInDocument);
+        layout->validity = LineLayout::llLines;
+        cache.Dispose(layout);
+        return layout;
+    }
+
+    LineLayoutCache cache;
+};
+
+TEST_P(LineLayoutCacheTest, ALineKeepsItsLayoutAsTheCaretLeavesAndComesBack) {
+    const CaretMove move = GetParam();
+    LineLayout* const laidOut = Paint(move.line, move.line);
+
+    Paint(move.caretGoesTo, move.caretGoesTo);
+    LineLayout* const afterLeaving = Paint(move.line, move.caretGoesTo);
+    EXPECT_EQ(afterLeaving, laidOut);
+    EXPECT_EQ(afterLeaving->validity, LineLayout::llLines);
+
+    Paint(move.caretGoesTo, move.line);
+    EXPECT_EQ(Paint(move.line, move.line), laidOut);
+}
+
+// Slots are shared by line number modulo the lines on screen (11 slots, 10 of them for lines
+// without the caret), so some moves go to a line whose slot is the one the caret left.
+INSTANTIATE_TEST_SUITE_P(
+    Moves, LineLayoutCacheTest,
+    ::testing::Values(CaretMove{"to the next line", 0, 1}, CaretMove{"to the line before", 5, 4},
+                      CaretMove{"far down", 3, 900},
+                      CaretMove{"to a line sharing its slot", 2, 2 + kLinesOnScreen},
+                      CaretMove{"from a line sharing its slot", 2 + kLinesOnScreen, 2}),
+    zuvtest::CaseName());
+
+TEST(LineLayoutCachePageTest, LinesAwayFromTheCaretKeepTheirLayouts) {
+    LineLayoutCache cache;
+    cache.SetLevel(LineLayoutCache::llcPage);
+    std::vector<LineLayout*> layouts;
+    for (Sci::Line line = 0; line < kLinesOnScreen; ++line) {
+        layouts.push_back(cache.Retrieve(line, 0, 100, 0, kLinesOnScreen, kLinesInDocument));
+        cache.Dispose(layouts.back());
+    }
+    for (Sci::Line line = 0; line < kLinesOnScreen; ++line) {
+        LineLayout* const again = cache.Retrieve(line, 0, 100, 0, kLinesOnScreen, kLinesInDocument);
+        cache.Dispose(again);
+        EXPECT_EQ(again, layouts[static_cast<size_t>(line)]) << "line " << line;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// A line of hundreds of kilobytes is measured a character at a time, which is what
+// lets it show and take keys without waiting seconds; in the editor's font it must
+// lay out, wrap and take edits exactly as a short line does.
+#include "platform/TScintillaEdit.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+// Longer than the length from which the control measures by character.
+constexpr size_t kLongLineBytes = 200000;
+
+// ASCII, kana, kanji, full-width and half-width forms, a character outside the
+// Basic Multilingual Plane, spaces and punctuation.
+const std::string kMixedText =
+    "abc 漢字かなカナ ｶﾀｶﾅ ＡＢＣ１２３、。「」 𠮟る x=1; ";
+
+std::string Repeated(size_t bytes) {
+    std::string text;
+    while (text.size() < bytes) {
+        text += kMixedText;
+    }
+    return text;
+}
+
+class LongLineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        edit.resize(400, 300);
+        edit.show();
+        SetWrap(Sci::SC_WRAP_NONE);
+    }
+    void SetWrap(int mode) {
+        edit.SendScintilla(Sci::SCI_SETWRAPMODE, static_cast<unsigned long>(mode));
+    }
+    void SetText(const std::string& utf8) {
+        edit.SendScintilla(Sci::SCI_SETTEXT, 0UL, utf8.c_str());
+        Settle();
+    }
+    void Settle() {
+        for (int i = 0; i < 50; ++i) {
+            QApplication::processEvents();
+        }
+        edit.viewport()->repaint();
+    }
+    long X(long position) const {
+        return edit.SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, position);
+    }
+    long Y(long position) const {
+        return edit.SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, position);
+    }
+    // Where each character starting in the first bytes of the first line is drawn,
+    // relative to the line's start, unscrolled.
+    std::vector<long> XsOfFirstCharacters(size_t bytes) {
+        edit.SendScintilla(Sci::SCI_SETXOFFSET, 0UL);
+        std::vector<long> xs;
+        for (long position = 0; position < static_cast<long>(bytes);
+             position = edit.SendScintilla(Sci::SCI_POSITIONAFTER, position)) {
+            xs.push_back(X(position) - X(0));
+        }
+        return xs;
+    }
+    // The first positions of the display lines of line 0, found where y grows.
+    std::vector<long> DisplayLineStarts(size_t bytes) {
+        std::vector<long> starts{0};
+        for (long position = 0; position < static_cast<long>(bytes);) {
+            const long next = edit.SendScintilla(Sci::SCI_POSITIONAFTER, position);
+            if (Y(next) != Y(position)) {
+                starts.push_back(next);
+            }
+            position = next;
+        }
+        return starts;
+    }
+
+    TScintillaEdit edit;
+};
+
+TEST_F(LongLineTest, CharactersSitWhereTheyDoInAShortLine) {
+    const std::string shortLine = Repeated(3000);
+    SetText(shortLine);
+    const std::vector<long> expected = XsOfFirstCharacters(shortLine.size());
+
+    SetText(shortLine + Repeated(kLongLineBytes));
+    EXPECT_EQ(XsOfFirstCharacters(shortLine.size()), expected);
+}
+
+TEST_F(LongLineTest, WrapsAsAShortLineDoes) {
+    SetWrap(Sci::SC_WRAP_WORD);
+    const std::string shortLine = Repeated(3000);
+    SetText(shortLine);
+    const std::vector<long> expected = DisplayLineStarts(shortLine.size());
+    ASSERT_GT(expected.size(), 5U);
+
+    const std::string longLine = shortLine + Repeated(kLongLineBytes);
+    SetText(longLine);
+    EXPECT_EQ(DisplayLineStarts(shortLine.size()), expected);
+    // Each display line holds a few dozen characters: thousands of them.
+    EXPECT_GT(edit.SendScintilla(Sci::SCI_WRAPCOUNT, 0UL), 2000);
+}
+
+TEST_F(LongLineTest, AnEditIsLaidOutAgain) {
+    const std::string longLine = Repeated(kLongLineBytes);
+    SetText(std::string("漢") + longLine);
+    const std::vector<long> expected = XsOfFirstCharacters(3000);
+
+    edit.SendScintilla(Sci::SCI_DELETERANGE, 0UL, 3L);
+    Settle();
+    edit.SendScintilla(Sci::SCI_INSERTTEXT, 0UL, "漢");
+    Settle();
+    EXPECT_EQ(XsOfFirstCharacters(3000), expected);
+
+    edit.SendScintilla(Sci::SCI_DELETERANGE, 0UL, 3L);
+    edit.SendScintilla(Sci::SCI_INSERTTEXT, 0UL, "a");
+    Settle();
+    const std::vector<long> shifted = XsOfFirstCharacters(3000);
+    ASSERT_GE(shifted.size(), expected.size());
+    EXPECT_LT(shifted[1], expected[1]);  // a half-width letter where a kanji was
+    for (size_t i = 1; i < expected.size(); ++i) {
+        ASSERT_EQ(shifted[i] - shifted[1], expected[i] - expected[1]) << "character " << i;
+    }
+}
+
+// After every change to the document the control checks whether each line it has laid out
+// still holds the same text; a change far into a long line that keeps its length must be seen.
+TEST_F(LongLineTest, AChangeDeepInTheLineThatKeepsItsLengthIsSeen) {
+    const std::string longLine = Repeated(kLongLineBytes);
+    const std::string halfWidthKa = "ｶ";
+    const std::string fullWidthKa = "カ";
+    ASSERT_EQ(halfWidthKa.size(), fullWidthKa.size());
+    const auto at = static_cast<long>(longLine.find(halfWidthKa, kLongLineBytes / 2));
+    const long next = at + static_cast<long>(halfWidthKa.size());
+    SetText(longLine);
+    const long before = X(next) - X(0);
+
+    edit.SendScintilla(Sci::SCI_SETTARGETRANGE, static_cast<unsigned long>(at), next);
+    edit.SendScintilla(Sci::SCI_REPLACETARGET, fullWidthKa.size(), fullWidthKa.c_str());
+    Settle();
+    EXPECT_GT(X(next) - X(0), before);
+}
+
+}  // namespace
