@@ -377,10 +377,12 @@ void TScintillaEdit::FillLines(std::size_t sizeHint, KeptLineDecoder decoder,
     toSjis = std::move(decoder);
     deletions.clear();
     ShowDocument(document);
-    SendScintilla(SCI_GOTOPOS, 0UL);
     StrikeRange(0, static_cast<int>(SendScintilla(SCI_GETLENGTH)));
     SetModified(wasModified);
     SetWordWrap(true);
+    // After the wrap is set: turning it on discards line layouts, and placing the caret
+    // lays out its line, the whole of a line of megabytes.
+    SendScintilla(SCI_GOTOPOS, 0UL);
 }
 
 // Puts the filled document in the old one's place, which goes with its undo history.
