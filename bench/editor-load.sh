@@ -21,7 +21,8 @@
 # CP932.
 #
 # Usage: bench/editor-load.sh [--runs N] [--sizes "10 91 273"] [--bound SECONDS] [--keys] [BUILD_DIR]
-# (size 0 is a file of a few lines: the editor's own start-up)
+# (size 0 is a file of a few lines: the editor's own start-up; size line20 is 20 MB of
+# the corpus with its line ends made spaces, one line)
 # Results: bench/results/editor-load-latest.txt (editor-keys-latest.txt with --keys)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -66,6 +67,11 @@ prepare() {
     cat bench/corpus/corpus-sjis.txt bench/corpus/corpus-sjis.txt bench/corpus/corpus-sjis.txt \
       > "$triple"
   fi
+  local line=bench/corpus/corpus-line20-sjis.txt
+  if [ ! -s "$line" ] || [ "$line" -ot bench/corpus/corpus-sjis.txt ]; then
+    # whole lines only, so that no double-byte character is cut in two
+    head -c 20000000 bench/corpus/corpus-sjis.txt | sed '$d' | tr '\r\n' '  ' > "$line"
+  fi
 }
 
 corpus_file() {
@@ -74,7 +80,8 @@ corpus_file() {
     10) echo bench/corpus/corpus-10mb-sjis.txt ;;
     91) echo bench/corpus/corpus-sjis.txt ;;
     273) echo bench/corpus/corpus-x3-sjis.txt ;;
-    *) echo "editor-load: no corpus of $1 MB (0, 10, 91 or 273)" >&2; exit 2 ;;
+    line20) echo bench/corpus/corpus-line20-sjis.txt ;;
+    *) echo "editor-load: no corpus of $1 MB (0, 10, 91, 273 or line20)" >&2; exit 2 ;;
   esac
 }
 
