@@ -84,6 +84,9 @@ public:
     // redraw and no notice to the view: a file of a million kept lines took 0.15 s more.
     void* Finish(const std::vector<int>& linesWithState) {
         Flush();
+        // Given back before the document is shown, which takes memory of its own.
+        chunk.reset();
+        capacity = 0;
         if (!loader) {
             Create(0);
         }
