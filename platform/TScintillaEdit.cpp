@@ -383,9 +383,11 @@ void TScintillaEdit::FillLines(std::size_t sizeHint, KeptLineDecoder decoder,
     StrikeRange(0, static_cast<int>(SendScintilla(SCI_GETLENGTH)));
     SetModified(wasModified);
     SetWordWrap(true);
-    // After the wrap is set: turning it on discards line layouts, and placing the caret
-    // lays out its line, the whole of a line of megabytes.
-    SendScintilla(SCI_GOTOPOS, 0UL);
+    // The new document is shown from its top, the caret at its start. Not made visible
+    // through the caret, which would lay out and wrap the lines around it before the window
+    // needs them, and the whole of a line of megabytes.
+    SendScintilla(SCI_SETEMPTYSELECTION, 0UL);
+    SendScintilla(SCI_SETFIRSTVISIBLELINE, 0UL);
 }
 
 // Puts the filled document in the old one's place, which goes with its undo history.

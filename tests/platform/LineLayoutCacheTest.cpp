@@ -55,8 +55,8 @@ constexpr Sci::Line kLinesInDocument = 1000;
 
 struct CaretMove {
     const char* name;
-    Sci::Line line;         // the line laid out with the caret on it
-    Sci::Line caretGoesTo;  // then the caret moves here
+    Sci::Line line;        // the line laid out with the caret on it
+    Sci::Line caretGoesTo; // then the caret moves here
     friend void PrintTo(const CaretMove& move, std::ostream* os) { *os << move.name; }
 };
 
@@ -113,4 +113,4 @@ TEST(LineLayoutCachePageTest, LinesAwayFromTheCaretKeepTheirLayouts) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -18,8 +18,7 @@ constexpr size_t kLongLineBytes = 200000;
 
 // ASCII, kana, kanji, full-width and half-width forms, a character outside the
 // Basic Multilingual Plane, spaces and punctuation.
-const std::string kMixedText =
-    "abc 漢字かなカナ ｶﾀｶﾅ ＡＢＣ１２３、。「」 𠮟る x=1; ";
+const std::string kMixedText = "abc 漢字かなカナ ｶﾀｶﾅ ＡＢＣ１２３、。「」 𠮟る x=1; ";
 
 std::string Repeated(size_t bytes) {
     std::string text;
@@ -121,7 +120,7 @@ TEST_F(LongLineTest, AnEditIsLaidOutAgain) {
     Settle();
     const std::vector<long> shifted = XsOfFirstCharacters(3000);
     ASSERT_GE(shifted.size(), expected.size());
-    EXPECT_LT(shifted[1], expected[1]);  // a half-width letter where a kanji was
+    EXPECT_LT(shifted[1], expected[1]); // a half-width letter where a kanji was
     for (size_t i = 1; i < expected.size(); ++i) {
         ASSERT_EQ(shifted[i] - shifted[1], expected[i] - expected[1]) << "character " << i;
     }
@@ -145,4 +144,4 @@ TEST_F(LongLineTest, AChangeDeepInTheLineThatKeepsItsLengthIsSeen) {
     EXPECT_GT(X(next) - X(0), before);
 }
 
-}  // namespace
+} // namespace

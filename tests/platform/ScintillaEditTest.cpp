@@ -376,6 +376,25 @@ TEST(ScintillaEditTest, SetLinesPlacesCaretAtStartWithoutUndoAndWithWrap) {
     EXPECT_TRUE(edit.WordWrap());
 }
 
+TEST(ScintillaEditTest, SetLinesShowsTheNewDocumentFromItsTop) {
+    TStringList lines;
+    for (int i = 0; i < 1000; ++i) {
+        lines.Add("line " + std::to_string(i));
+    }
+    TScintillaEdit edit;
+    edit.resize(300, 200);
+    edit.show();
+    edit.SetLines(lines);
+    edit.SendScintilla(QsciScintillaBase::SCI_SETSEL, 9000UL, 9005L);
+    QApplication::processEvents();
+    ASSERT_GT(edit.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE), 0);
+
+    edit.SetLines(lines);
+    EXPECT_EQ(edit.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE), 0);
+    EXPECT_EQ(edit.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS), 0);
+    EXPECT_EQ(edit.SelLength(), 0);
+}
+
 // A layout cache for the whole document costs memory in proportion to the
 // text and makes the background wrap of a large file quadratic.
 TEST(ScintillaEditTest, WrapKeepsLayoutsOfThePageOnly) {
