@@ -144,4 +144,34 @@ TEST_F(LongLineTest, AChangeDeepInTheLineThatKeepsItsLengthIsSeen) {
     EXPECT_GT(X(next) - X(0), before);
 }
 
+// A change to the document wraps again only the lines it touched; a long line elsewhere keeps
+// its display lines, and is wrapped anew when the window's width changes.
+TEST_F(LongLineTest, KeepsItsWrapThroughEditsElsewhereAndWrapsAgainForANewWidth) {
+    SetWrap(Sci::SC_WRAP_WORD);
+    const std::string longLine = Repeated(kLongLineBytes);
+    SetText(longLine + "\nshort");
+    const long wrapped = edit.SendScintilla(Sci::SCI_WRAPCOUNT, 0UL);
+    ASSERT_GT(wrapped, 100);
+
+    const auto endOfText = static_cast<unsigned long>(edit.SendScintilla(Sci::SCI_GETLENGTH));
+    edit.SendScintilla(Sci::SCI_INSERTTEXT, endOfText, "er");
+    Settle();
+    EXPECT_EQ(edit.SendScintilla(Sci::SCI_WRAPCOUNT, 0UL), wrapped);
+    edit.SendScintilla(Sci::SCI_INSERTTEXT, 0UL, "new first line\n");
+    Settle();
+    EXPECT_EQ(edit.SendScintilla(Sci::SCI_WRAPCOUNT, 1UL), wrapped);
+
+    edit.resize(250, 300);
+    Settle();
+    const long narrower = edit.SendScintilla(Sci::SCI_WRAPCOUNT, 1UL);
+    EXPECT_GT(narrower, wrapped);
+    TScintillaEdit fresh;
+    fresh.resize(250, 300);
+    fresh.show();
+    fresh.SendScintilla(Sci::SCI_SETWRAPMODE, static_cast<unsigned long>(Sci::SC_WRAP_WORD));
+    fresh.SendScintilla(Sci::SCI_SETTEXT, 0UL, longLine.c_str());
+    Settle();
+    EXPECT_EQ(fresh.SendScintilla(Sci::SCI_WRAPCOUNT, 0UL), narrower);
+}
+
 } // namespace

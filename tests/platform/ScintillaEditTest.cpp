@@ -16,6 +16,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -393,6 +394,24 @@ TEST(ScintillaEditTest, SetLinesShowsTheNewDocumentFromItsTop) {
     EXPECT_EQ(edit.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE), 0);
     EXPECT_EQ(edit.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS), 0);
     EXPECT_EQ(edit.SelLength(), 0);
+}
+
+// The control counts the caret's column only for a receiver of the signal; one still gets it.
+TEST(ScintillaEditTest, CaretMovesReachAReceiverWithLineAndColumn) {
+    TScintillaEdit edit;
+    edit.resize(300, 200);
+    edit.show();
+    edit.SetLines(ListOf({"first", "second line"}));
+    std::vector<std::pair<int, int>> moves;
+    QObject::connect(&edit, &QsciScintilla::cursorPositionChanged,
+                     [&moves](int line, int column) { moves.emplace_back(line, column); });
+    // The control tells of caret moves when it paints.
+    for (const unsigned long position : {9UL, 2UL}) {
+        edit.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, position);
+        QApplication::processEvents();
+        edit.viewport()->repaint();
+    }
+    EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{1, 3}, {0, 2}}));
 }
 
 // A layout cache for the whole document costs memory in proportion to the
