@@ -113,4 +113,26 @@ TEST(LineLayoutCachePageTest, LinesAwayFromTheCaretKeepTheirLayouts) {
     }
 }
 
+// A change to the document marks for wrapping again only the lines it touched: a long line
+// elsewhere keeps the wrap it has.
+TEST(LineLayoutCachePageTest, OnlyTheLinesChangedAreWrappedAgain) {
+    LineLayoutCache cache;
+    cache.SetLevel(LineLayoutCache::llcPage);
+    std::vector<LineLayout*> layouts;
+    for (Sci::Line line = 0; line < kLinesOnScreen; ++line) {
+        layouts.push_back(cache.Retrieve(line, 0, 100, 0, kLinesOnScreen, kLinesInDocument));
+        layouts.back()->validity = LineLayout::llLines;
+        layouts.back()->widthLine = 400;
+        cache.Dispose(layouts.back());
+    }
+    cache.InvalidateWrap(3, 5);
+    for (Sci::Line line = 0; line < kLinesOnScreen; ++line) {
+        const bool changed = line == 3 || line == 4;
+        const LineLayout& layout = *layouts[static_cast<size_t>(line)];
+        EXPECT_EQ(layout.validity, changed ? LineLayout::llPositions : LineLayout::llLines)
+            << "line " << line;
+        EXPECT_EQ(layout.widthLine != 400, changed) << "line " << line;
+    }
+}
+
 } // namespace
