@@ -1,8 +1,8 @@
 // How soon the edit control answers keys on a large document right after it
 // was filled, before anything else has happened: the jumps that once waited
-// for the whole document to be wrapped; and how long saving it takes, the
-// lines going from the control to the file one at a time. Runs offscreen; the
-// corpus size in MB is the benchmark's argument.
+// for the whole document to be wrapped; typing in a line of megabytes; and how long saving it
+// takes, the lines going from the control to the file one at a time. Runs offscreen; the corpus
+// size in MB is the benchmark's argument.
 #include "BenchCorpus.h"
 #include "codec/BryNewlineFilter.h"
 #include "codec/DocumentPipeline.h"
@@ -88,6 +88,27 @@ void BM_EndThenPageUps(benchmark::State& state) {
     }
 }
 
+// The corpus as one line, its line ends made spaces: a file of one long line.
+TStringList OneLine(const TStringList& lines) {
+    AnsiString line;
+    for (const AnsiString& each : lines) {
+        line += each;
+        line += ' ';
+    }
+    TStringList one;
+    one.Add(std::move(line));
+    return one;
+}
+
+// Letters typed one after the other at the start of a line of megabytes, which the
+// control lays out whole again for each.
+void BM_TypeInALongLine(benchmark::State& state) {
+    const auto edit = FilledEdit(OneLine(Corpus(state)));
+    for (auto _ : state) {
+        Press(*edit, Qt::Key_A);
+    }
+}
+
 // Saves the document as the editor does, in the code given as the second argument.
 void BM_Save(benchmark::State& state) {
     const auto edit = FilledEdit(Corpus(state));
@@ -106,6 +127,7 @@ void BM_Save(benchmark::State& state) {
 BENCHMARK(BM_CtrlEnd)->Arg(10)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageDown)->Arg(10)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Type)->Arg(10)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeInALongLine)->Arg(20)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EndThenPageUps)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)
     ->Args({100, int(KanjiCode::SJIS)})
