@@ -1,6 +1,8 @@
 // The edit control keeps the layouts of the lines on screen, the caret's line in a slot of
-// its own. A line's layout must survive the caret coming to it or leaving it: laying a
-// line of megabytes out again takes seconds.
+// its own. A line's layout must survive the caret coming to it or leaving it, and a line
+// growing as it is typed in: laying a line of megabytes out again takes seconds. And the
+// characters shown by a representation (control characters, invalid bytes) are told apart
+// from the others by their first byte and length.
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
@@ -133,6 +135,84 @@ TEST(LineLayoutCachePageTest, OnlyTheLinesChangedAreWrappedAgain) {
             << "line " << line;
         EXPECT_EQ(layout.widthLine != 400, changed) << "line " << line;
     }
+}
+
+// Each key typed lengthens the line by a character; the layout was made anew, with new
+// arrays and their pages, for each one.
+TEST(LineLayoutCachePageTest, ALineGrowingAsItIsTypedInKeepsItsLayout) {
+    constexpr int kLength = 160000;
+    constexpr Sci::Line kLine = 5;
+    LineLayoutCache cache;
+    cache.SetLevel(LineLayoutCache::llcPage);
+    LineLayout* layout = cache.Retrieve(kLine, 0, kLength, 0, kLinesOnScreen, kLinesInDocument);
+    cache.Dispose(layout);
+    for (int typed = 1; typed <= 1000; ++typed) {
+        layout = cache.Retrieve(kLine, 0, kLength + typed, 0, kLinesOnScreen, kLinesInDocument);
+        // A layout made anew starts invalid; one kept is as it was left.
+        if (typed > 1) {
+            ASSERT_EQ(layout->validity, LineLayout::llLines) << typed << " characters typed";
+        }
+        ASSERT_GE(layout->maxLineLength, kLength + typed);
+        layout->validity = LineLayout::llLines;
+        cache.Dispose(layout);
+    }
+}
+
+struct CharacterBytes {
+    const char* name;
+    std::string bytes;
+    bool shownAsRepresentation;
+    friend void PrintTo(const CharacterBytes& character, std::ostream* os) {
+        *os << character.name;
+    }
+};
+
+// The representations the control sets for UTF-8, one of each length and NUL's.
+class SpecialRepresentationsTest : public ::testing::TestWithParam<CharacterBytes> {
+protected:
+    SpecialRepresentationsTest() {
+        reprs.SetRepresentation("", "NUL");
+        reprs.SetRepresentation("\x01", "SOH");
+        reprs.SetRepresentation("\xc2\x80", "PAD");
+        reprs.SetRepresentation("\xe2\x80\xa8", "LS");
+        reprs.SetRepresentation("\xe3", "xE3");
+    }
+    bool Shown(const std::string& bytes) const {
+        return reprs.RepresentationFromCharacter(bytes.data(), bytes.size()) != nullptr;
+    }
+
+    Scintilla::SpecialRepresentations reprs;
+};
+
+TEST_P(SpecialRepresentationsTest, FindsExactlyTheCharactersThatHaveOne) {
+    const CharacterBytes character = GetParam();
+    EXPECT_EQ(Shown(character.bytes), character.shownAsRepresentation);
+    EXPECT_EQ(reprs.Contains(character.bytes.data(), character.bytes.size()),
+              character.shownAsRepresentation);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Characters, SpecialRepresentationsTest,
+    ::testing::Values(
+        CharacterBytes{"NUL", std::string(1, '\0'), true},
+        CharacterBytes{"a control character", "\x01", true},
+        CharacterBytes{"a control character and the NUL after it", std::string("\x01\0", 2), true},
+        CharacterBytes{"a C1 control of two bytes", "\xc2\x80", true},
+        CharacterBytes{"the line separator of three bytes", "\xe2\x80\xa8", true},
+        CharacterBytes{"a lone lead byte", "\xe3", true}, CharacterBytes{"a letter", "a", false},
+        CharacterBytes{"a kana whose lead byte alone has one", "\xe3\x81\x82", false},
+        CharacterBytes{"an ellipsis with the separator's first bytes", "\xe2\x80\xa6", false},
+        CharacterBytes{"a letter of two bytes with the C1 lead", "\xc2\xa9", false}),
+    zuvtest::CaseName());
+
+TEST_F(SpecialRepresentationsTest, ARepresentationClearedIsNoLongerFound) {
+    reprs.ClearRepresentation("\xe2\x80\xa8");
+    EXPECT_FALSE(Shown("\xe2\x80\xa8"));
+    EXPECT_TRUE(Shown("\xc2\x80"));
+
+    reprs.Clear();
+    EXPECT_FALSE(Shown("\xc2\x80"));
+    EXPECT_FALSE(Shown(std::string(1, '\0')));
 }
 
 } // namespace

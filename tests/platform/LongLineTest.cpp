@@ -17,8 +17,9 @@ using Sci = QsciScintillaBase;
 constexpr size_t kLongLineBytes = 200000;
 
 // ASCII, kana, kanji, full-width and half-width forms, a character outside the
-// Basic Multilingual Plane, spaces and punctuation.
-const std::string kMixedText = "abc 漢字かなカナ ｶﾀｶﾅ ＡＢＣ１２３、。「」 𠮟る x=1; ";
+// Basic Multilingual Plane, spaces and punctuation. Ｑ and ｱ, α and 1 differ in width and
+// share the last bits of their UTF-8 forms: a character taken for another one shows.
+const std::string kMixedText = "abc 漢字かなカナ ｶﾀｶﾅ ＡＢＣ１２３、。「」 𠮟る x=1; Ｑｱ α1 ";
 
 std::string Repeated(size_t bytes) {
     std::string text;
@@ -99,7 +100,8 @@ TEST_F(LongLineTest, WrapsAsAShortLineDoes) {
 
     const std::string longLine = shortLine + Repeated(kLongLineBytes);
     SetText(longLine);
-    EXPECT_EQ(DisplayLineStarts(shortLine.size()), expected);
+    // Up to the short line's last display line, which its end cuts short.
+    EXPECT_EQ(DisplayLineStarts(expected.back()), expected);
     // Each display line holds a few dozen characters: thousands of them.
     EXPECT_GT(edit.SendScintilla(Sci::SCI_WRAPCOUNT, 0UL), 2000);
 }
