@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,23 @@ protected:
             position = next;
         }
         return starts;
+    }
+
+    // The widths a character is drawn with between from and to, by its bytes: each
+    // character's distance to the next one on its display line.
+    using CharacterWidths = std::map<std::string, std::set<long>>;
+    CharacterWidths WidthsOfCharacters(const std::string& text, long from, long to) {
+        CharacterWidths widths;
+        for (long position = edit.SendScintilla(Sci::SCI_POSITIONAFTER, from); position < to;) {
+            const long next = edit.SendScintilla(Sci::SCI_POSITIONAFTER, position);
+            if (Y(next) == Y(position)) {
+                const auto at = static_cast<size_t>(position);
+                widths[text.substr(at, static_cast<size_t>(next) - at)].insert(X(next) -
+                                                                               X(position));
+            }
+            position = next;
+        }
+        return widths;
     }
 
     TScintillaEdit edit;
@@ -174,6 +193,27 @@ TEST_F(LongLineTest, KeepsItsWrapThroughEditsElsewhereAndWrapsAgainForANewWidth)
     fresh.SendScintilla(Sci::SCI_SETTEXT, 0UL, longLine.c_str());
     Settle();
     EXPECT_EQ(fresh.SendScintilla(Sci::SCI_WRAPCOUNT, 0UL), narrower);
+}
+
+// Deep in a long line x reaches tens of millions of pixels, where a float keeps only every
+// 4th or 8th: characters there sat over each other or apart, and the caret and the mouse
+// missed them. Each must be as wide as at the line's start. A large font (18 and 36 pixels a
+// character, no power of two) takes x there with fewer bytes.
+TEST_F(LongLineTest, CharactersDeepInTheLineAreAsWideAsAtItsStart) {
+    SetWrap(Sci::SC_WRAP_WORD);
+    edit.SendScintilla(Sci::SCI_STYLESETSIZE, Sci::STYLE_DEFAULT, 27L);
+    edit.SendScintilla(Sci::SCI_STYLECLEARALL);
+    const std::string longLine = Repeated(3000000);
+    SetText(longLine);
+    const long displayLines = edit.SendScintilla(Sci::SCI_WRAPCOUNT, 0UL);
+    const long textWidth = edit.viewport()->width() - 36;
+    ASSERT_GT(displayLines * textWidth, 1L << 25); // past where a float's step is 4 pixels
+    const CharacterWidths atStart = WidthsOfCharacters(longLine, 0, 1000);
+
+    const auto end = static_cast<long>(longLine.size());
+    edit.SendScintilla(Sci::SCI_GOTOPOS, static_cast<unsigned long>(end));
+    Settle();
+    EXPECT_EQ(WidthsOfCharacters(longLine, end - 1000, end), atStart);
 }
 
 } // namespace
