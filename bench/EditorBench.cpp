@@ -100,10 +100,12 @@ TStringList OneLine(const TStringList& lines) {
     return one;
 }
 
-// Letters typed one after the other at the start of a line of megabytes, which the
-// control lays out whole again for each.
+// Letters typed one after the other in a line of megabytes, at the place given in percent of
+// its length as the second argument: the control lays the line out again from the change on.
 void BM_TypeInALongLine(benchmark::State& state) {
     const auto edit = FilledEdit(OneLine(Corpus(state)));
+    const long length = edit->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, 0UL);
+    edit->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, length * state.range(1) / 100);
     for (auto _ : state) {
         Press(*edit, Qt::Key_A);
     }
@@ -127,7 +129,12 @@ void BM_Save(benchmark::State& state) {
 BENCHMARK(BM_CtrlEnd)->Arg(10)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageDown)->Arg(10)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Type)->Arg(10)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TypeInALongLine)->Arg(20)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeInALongLine)
+    ->Args({20, 0})
+    ->Args({20, 50})
+    ->Args({20, 100})
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EndThenPageUps)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)
     ->Args({100, int(KanjiCode::SJIS)})

@@ -2,13 +2,17 @@
 // lets it show and take keys without waiting seconds; in the editor's font it must
 // lay out, wrap and take edits exactly as a short line does.
 #include "platform/TScintillaEdit.h"
+#include "tests/support/CaseName.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -194,6 +198,102 @@ TEST_F(LongLineTest, KeepsItsWrapThroughEditsElsewhereAndWrapsAgainForANewWidth)
     Settle();
     EXPECT_EQ(fresh.SendScintilla(Sci::SCI_WRAPCOUNT, 0UL), narrower);
 }
+
+struct LineEdit {
+    const char* name;
+    long fromTab; // where, from the first tab in the line (kept within the line)
+    size_t deleted;
+    std::string inserted;
+    friend void PrintTo(const LineEdit& edit, std::ostream* os) { *os << edit.name; }
+};
+
+// A tab, which takes the width up to the next tab stop, and a control character in the
+// middle of a long line; a kanji follows them, and a word too long to share a display line.
+const std::string kTabsAndControls = "\tab\x01"
+                                     "cd\t漢字 ";
+const std::string kLongWord(60, 'w');
+
+// After an edit the control lays out again only the part of a long line from the change on,
+// and wraps again only the display lines from a few before it: the line must then look as
+// it does laid out whole, in a new control.
+class LongLineEditTest : public LongLineTest, public ::testing::WithParamInterface<LineEdit> {
+protected:
+    // Where the characters at these bytes are drawn, x and y, from the top of the line.
+    static std::vector<std::pair<long, long>> Places(TScintillaEdit& control,
+                                                     const std::vector<long>& positions) {
+        control.SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, 0UL);
+        control.SendScintilla(Sci::SCI_SETXOFFSET, 0UL);
+        std::vector<std::pair<long, long>> places;
+        for (const long position : positions) {
+            places.emplace_back(control.SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, position),
+                                control.SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, position));
+        }
+        return places;
+    }
+};
+
+TEST_P(LongLineEditTest, LooksAsTheWholeLineLaidOutAnew) {
+    const LineEdit change = GetParam();
+    SetWrap(Sci::SC_WRAP_WORD);
+    const std::string half = Repeated(kLongLineBytes / 2);
+    std::string text = half + kTabsAndControls + kLongWord + " " + half;
+    SetText(text);
+    const auto at = static_cast<size_t>(std::clamp(static_cast<long>(half.size()) + change.fromTab,
+                                                   0L, static_cast<long>(text.size())));
+    const size_t deleted = change.deleted;
+    // Typed a piece at a time, as a user does: each one laid out before the next.
+    edit.SendScintilla(Sci::SCI_DELETERANGE, at, static_cast<long>(deleted));
+    Settle();
+    for (size_t piece = 0; piece < change.inserted.size(); piece += 3) {
+        const std::string part = change.inserted.substr(piece, 3);
+        edit.SendScintilla(Sci::SCI_INSERTTEXT, at + piece, part.c_str());
+        Settle();
+    }
+    text.replace(at, deleted, change.inserted);
+    ASSERT_EQ(edit.SendScintilla(Sci::SCI_GETLENGTH), static_cast<long>(text.size()));
+
+    TScintillaEdit fresh;
+    fresh.resize(edit.size());
+    fresh.show();
+    fresh.SendScintilla(Sci::SCI_SETWRAPMODE, static_cast<unsigned long>(Sci::SC_WRAP_WORD));
+    fresh.SendScintilla(Sci::SCI_SETTEXT, 0UL, text.c_str());
+    Settle();
+    EXPECT_EQ(edit.SendScintilla(Sci::SCI_WRAPCOUNT, 0UL),
+              fresh.SendScintilla(Sci::SCI_WRAPCOUNT, 0UL));
+    // Around the change, character by character, and every few thousand bytes to the end.
+    std::vector<long> positions;
+    const long around = std::max(0L, static_cast<long>(at) - 1500);
+    const long aroundEnd = std::min(around + 3000, static_cast<long>(text.size()));
+    for (long position = around; position < aroundEnd;
+         position = fresh.SendScintilla(Sci::SCI_POSITIONAFTER, position)) {
+        positions.push_back(position);
+    }
+    for (long position = 0; position < static_cast<long>(text.size()); position += 4999) {
+        positions.push_back(fresh.SendScintilla(Sci::SCI_POSITIONBEFORE, position));
+    }
+    EXPECT_EQ(Places(edit, positions), Places(fresh, positions));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, LongLineEditTest,
+    ::testing::Values(LineEdit{"letters typed in the middle", 1000, 0, "abcdef"},
+                      LineEdit{"kanji typed in the middle", 1000, 0, "漢字かな"},
+                      LineEdit{"a space that makes a new place to wrap", 2000, 0, " "},
+                      LineEdit{"a long word that moves a wrap back", 3000, 0,
+                               "wordwithoutanyspaceinitatalltomakethewrapmove"},
+                      LineEdit{"a tab typed before a tab", 0, 0, "\t"},
+                      LineEdit{"a control character", 1500, 0, "\x02"},
+                      LineEdit{"a kanji deleted", 7, 3, ""}, LineEdit{"a tab deleted", 6, 1, ""},
+                      LineEdit{"a piece deleted and one put in its place", -5000, 4000,
+                               "ｶﾀｶﾅ ＡＢＣ"},
+                      LineEdit{"most of a word that starts a display line deleted, so that "
+                               "the rest fits on the line before",
+                               static_cast<long>(kTabsAndControls.size()) + 1, 58, ""},
+                      LineEdit{"a letter typed at the end", 1000000, 0, "z"},
+                      LineEdit{"a letter typed at the start", -1000000, 0, "z"},
+                      LineEdit{"a letter typed just past the first display lines",
+                               300 - static_cast<long>(kLongLineBytes / 2), 0, "z"}),
+    zuvtest::CaseName());
 
 // Deep in a long line x reaches tens of millions of pixels, where a float keeps only every
 // 4th or 8th: characters there sat over each other or apart, and the caret and the mouse
