@@ -124,7 +124,7 @@ TEST_F(LongLineTest, WrapsAsAShortLineDoes) {
     const std::string longLine = shortLine + Repeated(kLongLineBytes);
     SetText(longLine);
     // Up to the short line's last display line, which its end cuts short.
-    EXPECT_EQ(DisplayLineStarts(expected.back()), expected);
+    EXPECT_EQ(DisplayLineStarts(static_cast<size_t>(expected.back())), expected);
     // Each display line holds a few dozen characters: thousands of them.
     EXPECT_GT(edit.SendScintilla(Sci::SCI_WRAPCOUNT, 0UL), 2000);
 }
