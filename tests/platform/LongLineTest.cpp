@@ -241,13 +241,20 @@ TEST_P(LongLineEditTest, LooksAsTheWholeLineLaidOutAnew) {
     const auto at = static_cast<size_t>(std::clamp(static_cast<long>(half.size()) + change.fromTab,
                                                    0L, static_cast<long>(text.size())));
     const size_t deleted = change.deleted;
-    // Typed a piece at a time, as a user does: each one laid out before the next.
-    edit.SendScintilla(Sci::SCI_DELETERANGE, at, static_cast<long>(deleted));
-    Settle();
-    for (size_t piece = 0; piece < change.inserted.size(); piece += 3) {
-        const std::string part = change.inserted.substr(piece, 3);
-        edit.SendScintilla(Sci::SCI_INSERTTEXT, at + piece, part.c_str());
+    if (deleted > 0 && !change.inserted.empty()) {
+        // Replaced at once, as by a paste over a selection.
+        edit.SendScintilla(Sci::SCI_DELETERANGE, at, static_cast<long>(deleted));
+        edit.SendScintilla(Sci::SCI_INSERTTEXT, at, change.inserted.c_str());
         Settle();
+    } else {
+        // Typed a piece at a time, as a user does: each one laid out before the next.
+        edit.SendScintilla(Sci::SCI_DELETERANGE, at, static_cast<long>(deleted));
+        Settle();
+        for (size_t piece = 0; piece < change.inserted.size(); piece += 3) {
+            const std::string part = change.inserted.substr(piece, 3);
+            edit.SendScintilla(Sci::SCI_INSERTTEXT, at + piece, part.c_str());
+            Settle();
+        }
     }
     text.replace(at, deleted, change.inserted);
     ASSERT_EQ(edit.SendScintilla(Sci::SCI_GETLENGTH), static_cast<long>(text.size()));
@@ -260,7 +267,7 @@ TEST_P(LongLineEditTest, LooksAsTheWholeLineLaidOutAnew) {
     Settle();
     EXPECT_EQ(edit.SendScintilla(Sci::SCI_WRAPCOUNT, 0UL),
               fresh.SendScintilla(Sci::SCI_WRAPCOUNT, 0UL));
-    // Around the change, character by character, and every few thousand bytes to the end.
+    // Around the change, character by character, every few thousand bytes and the end.
     std::vector<long> positions;
     const long around = std::max(0L, static_cast<long>(at) - 1500);
     const long aroundEnd = std::min(around + 3000, static_cast<long>(text.size()));
@@ -271,28 +278,38 @@ TEST_P(LongLineEditTest, LooksAsTheWholeLineLaidOutAnew) {
     for (long position = 0; position < static_cast<long>(text.size()); position += 4999) {
         positions.push_back(fresh.SendScintilla(Sci::SCI_POSITIONBEFORE, position));
     }
+    positions.push_back(static_cast<long>(text.size()));
     EXPECT_EQ(Places(edit, positions), Places(fresh, positions));
 }
 
+// Places from the first tab: past the tabs, and a kana just past the long word.
+constexpr long kAfterTabs = 1000;
+const long kKanaPastLongWord = static_cast<long>(kTabsAndControls.size() + kLongWord.size()) + 17;
+
 INSTANTIATE_TEST_SUITE_P(
     Edits, LongLineEditTest,
-    ::testing::Values(LineEdit{"letters typed in the middle", 1000, 0, "abcdef"},
-                      LineEdit{"kanji typed in the middle", 1000, 0, "漢字かな"},
-                      LineEdit{"a space that makes a new place to wrap", 2000, 0, " "},
-                      LineEdit{"a long word that moves a wrap back", 3000, 0,
-                               "wordwithoutanyspaceinitatalltomakethewrapmove"},
-                      LineEdit{"a tab typed before a tab", 0, 0, "\t"},
-                      LineEdit{"a control character", 1500, 0, "\x02"},
-                      LineEdit{"a kanji deleted", 7, 3, ""}, LineEdit{"a tab deleted", 6, 1, ""},
-                      LineEdit{"a piece deleted and one put in its place", -5000, 4000,
-                               "ｶﾀｶﾅ ＡＢＣ"},
-                      LineEdit{"most of a word that starts a display line deleted, so that "
-                               "the rest fits on the line before",
-                               static_cast<long>(kTabsAndControls.size()) + 1, 58, ""},
-                      LineEdit{"a letter typed at the end", 1000000, 0, "z"},
-                      LineEdit{"a letter typed at the start", -1000000, 0, "z"},
-                      LineEdit{"a letter typed just past the first display lines",
-                               300 - static_cast<long>(kLongLineBytes / 2), 0, "z"}),
+    ::testing::Values(
+        LineEdit{"letters typed in the middle", kAfterTabs, 0, "abcdef"},
+        LineEdit{"kanji typed in the middle", kAfterTabs, 0, "漢字かな"},
+        LineEdit{"a space that makes a new place to wrap", 2 * kAfterTabs, 0, " "},
+        LineEdit{"a long word that moves a wrap back", 3 * kAfterTabs, 0,
+                 "wordwithoutanyspaceinitatalltomakethewrapmove"},
+        LineEdit{"a tab typed before a tab", 0, 0, "\t"},
+        LineEdit{"a letter typed before a tab", 0, 0, "x"},
+        LineEdit{"more than a tab stop typed before the tabs", -kAfterTabs, 0,
+                 "漢字かなカナ漢字かなカナ"},
+        LineEdit{"a control character", kAfterTabs + 500, 0, "\x02"},
+        LineEdit{"a kanji deleted", 7, 3, ""}, LineEdit{"a tab deleted", 6, 1, ""},
+        LineEdit{"a piece deleted and one put in its place", -5 * kAfterTabs, 4000, "ｶﾀｶﾅ ＡＢＣ"},
+        // カ by に: E3 82 AB by E3 81 AB.
+        LineEdit{"a kana replaced by another with the same last byte", kKanaPastLongWord, 3, "に"},
+        LineEdit{"most of a word that starts a display line deleted, so that the rest fits on "
+                 "the line before",
+                 static_cast<long>(kTabsAndControls.size()) + 1, 58, ""},
+        LineEdit{"a letter typed at the end", 1000000, 0, "z"},
+        LineEdit{"a letter typed at the start", -1000000, 0, "z"},
+        LineEdit{"a letter typed just past the first display lines",
+                 300 - static_cast<long>(kLongLineBytes / 2), 0, "z"}),
     zuvtest::CaseName());
 
 // Deep in a long line x reaches tens of millions of pixels, where a float keeps only every
