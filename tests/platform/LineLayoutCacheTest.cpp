@@ -138,20 +138,19 @@ TEST(LineLayoutCachePageTest, OnlyTheLinesChangedAreWrappedAgain) {
 }
 
 // Each key typed lengthens the line by a character; the layout was made anew, with new
-// arrays and their pages, for each one.
+// arrays and their pages, for each one, and the line laid out whole again.
 TEST(LineLayoutCachePageTest, ALineGrowingAsItIsTypedInKeepsItsLayout) {
     constexpr int kLength = 160000;
     constexpr Sci::Line kLine = 5;
     LineLayoutCache cache;
     cache.SetLevel(LineLayoutCache::llcPage);
     LineLayout* layout = cache.Retrieve(kLine, 0, kLength, 0, kLinesOnScreen, kLinesInDocument);
+    layout->validity = LineLayout::llLines;
     cache.Dispose(layout);
     for (int typed = 1; typed <= 1000; ++typed) {
         layout = cache.Retrieve(kLine, 0, kLength + typed, 0, kLinesOnScreen, kLinesInDocument);
         // A layout made anew starts invalid; one kept is as it was left.
-        if (typed > 1) {
-            ASSERT_EQ(layout->validity, LineLayout::llLines) << typed << " characters typed";
-        }
+        ASSERT_EQ(layout->validity, LineLayout::llLines) << typed << " characters typed";
         ASSERT_GE(layout->maxLineLength, kLength + typed);
         layout->validity = LineLayout::llLines;
         cache.Dispose(layout);
