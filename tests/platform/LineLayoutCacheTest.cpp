@@ -100,33 +100,42 @@ INSTANTIATE_TEST_SUITE_P(
                       CaretMove{"from a line sharing its slot", 2 + kLinesOnScreen, 2}),
     zuvtest::CaseName());
 
-TEST(LineLayoutCachePageTest, LinesAwayFromTheCaretKeepTheirLayouts) {
-    LineLayoutCache cache;
-    cache.SetLevel(LineLayoutCache::llcPage);
-    std::vector<LineLayout*> layouts;
-    for (Sci::Line line = 0; line < kLinesOnScreen; ++line) {
-        layouts.push_back(cache.Retrieve(line, 0, 100, 0, kLinesOnScreen, kLinesInDocument));
-        cache.Dispose(layouts.back());
+class LineLayoutCachePageTest : public ::testing::Test {
+protected:
+    LineLayoutCachePageTest() { cache.SetLevel(LineLayoutCache::llcPage); }
+
+    // Paints every line on screen, the caret on the first: each layout laid out and wrapped
+    // for a width of 400.
+    std::vector<LineLayout*> PaintScreen() {
+        std::vector<LineLayout*> layouts;
+        for (Sci::Line line = 0; line < kLinesOnScreen; ++line) {
+            LineLayout* const layout =
+                cache.Retrieve(line, 0, 100, 0, kLinesOnScreen, kLinesInDocument);
+            layout->validity = LineLayout::llLines;
+            layout->widthLine = 400;
+            cache.Dispose(layout);
+            layouts.push_back(layout);
+        }
+        return layouts;
     }
+
+    LineLayoutCache cache;
+};
+
+// A layout made anew starts invalid; one kept is as it was left.
+TEST_F(LineLayoutCachePageTest, LinesAwayFromTheCaretKeepTheirLayouts) {
+    PaintScreen();
     for (Sci::Line line = 0; line < kLinesOnScreen; ++line) {
         LineLayout* const again = cache.Retrieve(line, 0, 100, 0, kLinesOnScreen, kLinesInDocument);
         cache.Dispose(again);
-        EXPECT_EQ(again, layouts[static_cast<size_t>(line)]) << "line " << line;
+        EXPECT_EQ(again->validity, LineLayout::llLines) << "line " << line;
     }
 }
 
 // A change to the document marks for wrapping again only the lines it touched: a long line
 // elsewhere keeps the wrap it has.
-TEST(LineLayoutCachePageTest, OnlyTheLinesChangedAreWrappedAgain) {
-    LineLayoutCache cache;
-    cache.SetLevel(LineLayoutCache::llcPage);
-    std::vector<LineLayout*> layouts;
-    for (Sci::Line line = 0; line < kLinesOnScreen; ++line) {
-        layouts.push_back(cache.Retrieve(line, 0, 100, 0, kLinesOnScreen, kLinesInDocument));
-        layouts.back()->validity = LineLayout::llLines;
-        layouts.back()->widthLine = 400;
-        cache.Dispose(layouts.back());
-    }
+TEST_F(LineLayoutCachePageTest, OnlyTheLinesChangedAreWrappedAgain) {
+    const std::vector<LineLayout*> layouts = PaintScreen();
     cache.InvalidateWrap(3, 5);
     for (Sci::Line line = 0; line < kLinesOnScreen; ++line) {
         const bool changed = line == 3 || line == 4;
@@ -139,11 +148,9 @@ TEST(LineLayoutCachePageTest, OnlyTheLinesChangedAreWrappedAgain) {
 
 // Each key typed lengthens the line by a character; the layout was made anew, with new
 // arrays and their pages, for each one, and the line laid out whole again.
-TEST(LineLayoutCachePageTest, ALineGrowingAsItIsTypedInKeepsItsLayout) {
+TEST_F(LineLayoutCachePageTest, ALineGrowingAsItIsTypedInKeepsItsLayout) {
     constexpr int kLength = 160000;
     constexpr Sci::Line kLine = 5;
-    LineLayoutCache cache;
-    cache.SetLevel(LineLayoutCache::llcPage);
     LineLayout* layout = cache.Retrieve(kLine, 0, kLength, 0, kLinesOnScreen, kLinesInDocument);
     layout->validity = LineLayout::llLines;
     cache.Dispose(layout);
