@@ -51,6 +51,7 @@ namespace {
 
 using Scintilla::LineLayout;
 using Scintilla::LineLayoutCache;
+using Scintilla::XYPOSITION;
 
 constexpr Sci::Line kLinesOnScreen = 10;
 constexpr Sci::Line kLinesInDocument = 1000;
@@ -162,6 +163,46 @@ TEST_F(LineLayoutCachePageTest, ALineGrowingAsItIsTypedInKeepsItsLayout) {
         layout->validity = LineLayout::llLines;
         cache.Dispose(layout);
     }
+}
+
+// The first keys typed in a line just laid out copied its layout into arrays as large
+// again: a fifth of a second and twice the layout's memory for a line of megabytes.
+TEST_F(LineLayoutCachePageTest, ALineJustLaidOutHasRoomForTheFirstKeys) {
+    constexpr int kLength = 160000;
+    constexpr Sci::Line kLine = 5;
+    LineLayout* layout = cache.Retrieve(kLine, 0, kLength, 0, kLinesOnScreen, kLinesInDocument);
+    const XYPOSITION* const positions = layout->positions.get();
+    cache.Dispose(layout);
+    for (int typed = 1; typed <= 100; ++typed) {
+        layout = cache.Retrieve(kLine, 0, kLength + typed, 0, kLinesOnScreen, kLinesInDocument);
+        ASSERT_EQ(layout->positions.get(), positions) << typed << " characters typed";
+        cache.Dispose(layout);
+    }
+}
+
+// What a layout holds survives its arrays growing: every character, style and position of
+// the line, up to the position of its end.
+TEST_F(LineLayoutCachePageTest, AGrownLayoutHoldsTheLineAsLaidOut) {
+    constexpr int kLength = 1000;
+    constexpr Sci::Line kLine = 5;
+    LineLayout* layout = cache.Retrieve(kLine, 0, kLength, 0, kLinesOnScreen, kLinesInDocument);
+    layout->numCharsInLine = kLength;
+    for (int i = 0; i <= kLength; ++i) {
+        layout->chars[i] = static_cast<char>('a' + i % 26);
+        layout->styles[i] = static_cast<unsigned char>(i % 7);
+        layout->positions[i] = 6.5 * i;
+    }
+    layout->validity = LineLayout::llLines;
+    cache.Dispose(layout);
+
+    layout = cache.Retrieve(kLine, 0, 4 * kLength, 0, kLinesOnScreen, kLinesInDocument);
+    ASSERT_GE(layout->maxLineLength, 4 * kLength);
+    for (int i = 0; i <= kLength; ++i) {
+        EXPECT_EQ(layout->chars[i], static_cast<char>('a' + i % 26)) << i;
+        EXPECT_EQ(layout->styles[i], static_cast<unsigned char>(i % 7)) << i;
+        EXPECT_EQ(layout->positions[i], 6.5 * i) << i;
+    }
+    cache.Dispose(layout);
 }
 
 struct CharacterBytes {
