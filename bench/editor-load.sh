@@ -246,7 +246,9 @@ if [ -z "${ZUV_INSIDE_XVFB:-}" ]; then
 fi
 
 echo "editor $measure under Xvfb: median of $runs runs each, interleaved; $(nproc) cores, $(date -u +%F)"
-echo "zuvedit $(git rev-parse --short HEAD), FeatherPad $(dpkg-query -W -f='${Version}' featherpad)"
+# The commit the build was made from: a build dir may belong to another work tree.
+source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+echo "zuvedit $(git -C "${source_dir:-.}" rev-parse --short HEAD), FeatherPad $(dpkg-query -W -f='${Version}' featherpad)"
 echo "bound ${bound} s; $units"
 echo
 printf '%-11s %11s' editor bytes
