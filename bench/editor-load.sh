@@ -12,9 +12,10 @@
 # the medians. A run that is not idle within the time bound counts as the bound.
 #
 # With --keys, each run instead sends keys the moment the window shows, without
-# waiting for the editor to be idle: Page Down, Ctrl+End, a letter typed there and
-# Page Up, each in milliseconds until the window is repainted for it
-# (build/bench/zuv_key_latency; a dash when no repaint came within 10 s).
+# waiting for the editor to be idle: Page Down, Ctrl+End, a letter typed there,
+# Page Up, Ctrl+A (select all) and Shift+Up (the selection made a line shorter), each
+# in milliseconds until the window is repainted for it (build/bench/zuv_key_latency;
+# a dash when no repaint came within 10 s), and the peak memory after them.
 #
 # FeatherPad runs as a non-root user on copies it owns (it refuses root), with
 # -s (its own instance) under LANG=ja_JP.UTF-8 so that it reads the files as
@@ -44,8 +45,8 @@ build=${1:-build}
 user=zuvbench
 if [ -n "$keys" ]; then
   measure=keys
-  columns=(shown pagedown ctrl+end typing pageup)
-  units="shown in seconds from launch, keys in milliseconds until repainted"
+  columns=(shown pagedown ctrl+end typing pageup selectall shift+up peak)
+  units="shown in seconds from launch, keys in milliseconds until repainted, peak in MB"
 else
   measure=load
   columns=(shown idle peak)
@@ -158,7 +159,9 @@ after_shown() {
   local start=$1 pid=$2 title=$3 window
   if [ -n "$keys" ]; then
     window=$(xdotool search --onlyvisible --name "$title" | head -n 1)
-    "$build/bench/zuv_key_latency" "$window" Next Control_L+End x Prior | awk '{ printf "%s ", $2 }'
+    "$build/bench/zuv_key_latency" "$window" Next Control_L+End x Prior Control_L+a Shift_L+Up |
+      awk '{ printf "%s ", $2 }'
+    peak_mb "$pid"
   else
     echo "$(wait_idle "$start" "$pid") $(peak_mb "$pid")"
   fi

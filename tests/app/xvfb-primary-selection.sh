@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Drives the real zuvedit under Xvfb: the X primary selection holds the text selected, as
+# another program reads it (xclip), through a change of the selection, a caret moved away
+# and a change to the text before it; a middle click pastes it; a new selection replaces it.
+# Usage: xvfb-primary-selection.sh ZUVEDIT
+set -euo pipefail
+zuvedit=$1
+
+source "$(dirname "$0")/xvfb-common.sh"
+[ -n "${ZUV_INSIDE_XVFB:-}" ] || run_in_new_xvfb 1024x768x24 "$0" "$@"
+work=$(mktemp -d)
+pid=
+trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME=$work/config
+# abc / 日本語 in Shift_JIS with CR LF
+printf 'abc\r\n\x93\xfa\x96\x7b\x8c\xea\r\n' > "$work/doc.txt"
+
+# The primary selection as another program reads it; $(...) drops the last line end.
+primary() { timeout 10 xclip -o -selection primary; }
+expect_primary() {
+  local held
+  held=$(primary) || fail "$1: the primary selection could not be read"
+  [ "$held" = "$2" ] || fail "$1: the primary selection holds '$held', expected '$2'"
+}
+
+"$zuvedit" "$work/doc.txt" &
+pid=$!
+main=$(window "^Z\\.U\\.V\\.Editorちゃん  $work/doc.txt\$") || fail "doc.txt was not opened"
+
+keys "$main" ctrl+a
+expect_primary "all selected" $'abc\n日本語'
+keys "$main" ctrl+Home shift+End
+expect_primary "the first line selected" "abc"
+# The selection extended, then, before anyone reads it, the caret leaves it and a letter
+# typed before the selected text moves that text: the primary selection still holds the
+# text that was selected.
+keys "$main" shift+Down ctrl+Home x
+expect_primary "extended, then x typed before it" $'abc\n日本'
+
+# A middle click pastes it where the mouse is: at the end of the text, below its lines.
+xdotool mousemove --window "$main" 300 300 click 2
+keys "$main" ctrl+a
+expect_primary "all selected after the paste" $'xabc\n日本語\nabc\n日本'
+
+inode=$(stat -c %i "$work/doc.txt")
+keys "$main" alt+f s
+for _ in $(seq 100); do
+  [ "$(stat -c %i "$work/doc.txt")" != "$inode" ] && break
+  xdotool sleep 0.1
+done
+# Every line is saved with the line end read, the last one too.
+expected=$(printf 'xabc\r\n\x93\xfa\x96\x7b\x8c\xea\r\nabc\r\n\x93\xfa\x96\x7b\r\n' |
+  od -An -tx1 | tr -d ' \n')
+[ "$(od -An -tx1 "$work/doc.txt" | tr -d ' \n')" = "$expected" ] ||
+  fail "doc.txt holds $(od -An -tx1 "$work/doc.txt" | tr -d ' \n')"
+
+keys "$main" alt+f x
+expect_clean_exit
+echo "ok: the primary selection holds what was selected, and a middle click pastes it"
