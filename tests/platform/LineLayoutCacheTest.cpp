@@ -184,23 +184,27 @@ TEST_F(LineLayoutCachePageTest, ALineJustLaidOutHasRoomForTheFirstKeys) {
 // the line, up to the position of its end.
 TEST_F(LineLayoutCachePageTest, AGrownLayoutHoldsTheLineAsLaidOut) {
     constexpr int kLength = 1000;
+    constexpr std::size_t kHeld = kLength + 1; // the line and the position of its end
     constexpr Sci::Line kLine = 5;
+    const auto character = [](std::size_t i) { return static_cast<char>('a' + i % 26); };
+    const auto style = [](std::size_t i) { return static_cast<unsigned char>(i % 7); };
+    const auto x = [](std::size_t i) { return 6.5 * static_cast<double>(i); };
     LineLayout* layout = cache.Retrieve(kLine, 0, kLength, 0, kLinesOnScreen, kLinesInDocument);
     layout->numCharsInLine = kLength;
-    for (int i = 0; i <= kLength; ++i) {
-        layout->chars[i] = static_cast<char>('a' + i % 26);
-        layout->styles[i] = static_cast<unsigned char>(i % 7);
-        layout->positions[i] = 6.5 * i;
+    for (std::size_t i = 0; i < kHeld; ++i) {
+        layout->chars[i] = character(i);
+        layout->styles[i] = style(i);
+        layout->positions[i] = x(i);
     }
     layout->validity = LineLayout::llLines;
     cache.Dispose(layout);
 
     layout = cache.Retrieve(kLine, 0, 4 * kLength, 0, kLinesOnScreen, kLinesInDocument);
     ASSERT_GE(layout->maxLineLength, 4 * kLength);
-    for (int i = 0; i <= kLength; ++i) {
-        EXPECT_EQ(layout->chars[i], static_cast<char>('a' + i % 26)) << i;
-        EXPECT_EQ(layout->styles[i], static_cast<unsigned char>(i % 7)) << i;
-        EXPECT_EQ(layout->positions[i], 6.5 * i) << i;
+    for (std::size_t i = 0; i < kHeld; ++i) {
+        EXPECT_EQ(layout->chars[i], character(i)) << i;
+        EXPECT_EQ(layout->styles[i], style(i)) << i;
+        EXPECT_EQ(layout->positions[i], x(i)) << i;
     }
     cache.Dispose(layout);
 }
