@@ -27,6 +27,26 @@ run_in_new_xvfb() {
   exit "$status"
 }
 
+# A folder of the test's own, with the registry in it, removed at the end, when zuvedit
+# (its process id in $pid) is stopped if it still runs.
+make_work_folder() {
+  work=$(mktemp -d)
+  pid=
+  trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+  export XDG_CONFIG_HOME=$work/config
+}
+
+# ﾌｧｲﾙ > 上書き保存 in the window, then waits until the file has been replaced.
+save_in_place() {
+  local window=$1 file=$2 inode
+  inode=$(stat -c %i "$file")
+  keys "$window" alt+f s
+  for _ in $(seq 100); do
+    [ "$(stat -c %i "$file")" != "$inode" ] && break
+    xdotool sleep 0.1
+  done
+}
+
 # The first visible window whose title matches; searched again and again rather
 # than with --sync, which fails when a window vanishes during the search.
 window() {

@@ -9,10 +9,7 @@ zuvedit=$1
 
 source "$(dirname "$0")/xvfb-common.sh"
 [ -n "${ZUV_INSIDE_XVFB:-}" ] || run_in_new_xvfb 1024x768x24 "$0" "$@"
-work=$(mktemp -d)
-pid=
-trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME=$work/config
+make_work_folder
 # あ / a, JIS X 0212, 3 / the NEC-selected row 89 / an invalid byte, A; CR LF
 original='\xa4\xa2\r\na\x8f\xb0\xa13\r\n\xf9\xa1\r\n\x80A\r\n'
 printf "$original" > "$work/doc.txt"
@@ -22,12 +19,7 @@ hex() { od -An -tx1 "$1" | tr -d ' \n'; }
 pid=$!
 main=$(window "^Z\\.U\\.V\\.Editorちゃん  $work/doc.txt\$") || fail "doc.txt was not opened"
 
-inode=$(stat -c %i "$work/doc.txt")
-keys "$main" alt+f s
-for _ in $(seq 100); do
-  [ "$(stat -c %i "$work/doc.txt")" != "$inode" ] && break
-  xdotool sleep 0.1
-done
+save_in_place "$main" "$work/doc.txt"
 [ "$(hex "$work/doc.txt")" = "$(printf "$original" | od -An -tx1 | tr -d ' \n')" ] ||
   fail "saved unchanged, doc.txt holds $(hex "$work/doc.txt")"
 

@@ -8,10 +8,7 @@ source_dir=$2
 
 source "$(dirname "$0")/xvfb-common.sh"
 [ -n "${ZUV_INSIDE_XVFB:-}" ] || run_in_new_xvfb 1280x1024x24 "$0" "$@"
-work=$(mktemp -d)
-pid=
-trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME=$work/config
+make_work_folder
 file=$work/吾輩は猫である.txt
 cp "$source_dir/samples/neko-sjis.txt" "$file"
 

@@ -8,10 +8,7 @@ zuvedit=$1
 
 source "$(dirname "$0")/xvfb-common.sh"
 [ -n "${ZUV_INSIDE_XVFB:-}" ] || run_in_new_xvfb 1024x768x24 "$0" "$@"
-work=$(mktemp -d)
-pid=
-trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME=$work/config
+make_work_folder
 # abc / 日本語 in Shift_JIS with CR LF
 printf 'abc\r\n\x93\xfa\x96\x7b\x8c\xea\r\n' > "$work/doc.txt"
 
@@ -42,12 +39,7 @@ xdotool mousemove --window "$main" 300 300 click 2
 keys "$main" ctrl+a
 expect_primary "all selected after the paste" $'xabc\n日本語\nabc\n日本'
 
-inode=$(stat -c %i "$work/doc.txt")
-keys "$main" alt+f s
-for _ in $(seq 100); do
-  [ "$(stat -c %i "$work/doc.txt")" != "$inode" ] && break
-  xdotool sleep 0.1
-done
+save_in_place "$main" "$work/doc.txt"
 # Every line is saved with the line end read, the last one too.
 expected=$(printf 'xabc\r\n\x93\xfa\x96\x7b\x8c\xea\r\nabc\r\n\x93\xfa\x96\x7b\r\n' |
   od -An -tx1 | tr -d ' \n')

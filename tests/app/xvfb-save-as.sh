@@ -8,10 +8,7 @@ zuvedit=$1
 
 source "$(dirname "$0")/xvfb-common.sh"
 [ -n "${ZUV_INSIDE_XVFB:-}" ] || run_in_new_xvfb 1024x768x24 "$0" "$@"
-work=$(mktemp -d)
-pid=
-trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME=$work/config
+make_work_folder
 # abc / 日本語 in Shift_JIS with CR LF
 printf 'abc\r\n\x93\xfa\x96\x7b\x8c\xea\r\n' > "$work/in.txt"
 
