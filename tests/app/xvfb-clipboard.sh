@@ -2,7 +2,8 @@
 # Drives the real zuvedit under Xvfb: the X primary selection holds the text selected, as
 # another program reads it (xclip), through a change of the selection, a caret moved away
 # and a change to the text before it; a middle click pastes it; a new selection replaces it.
-# Usage: xvfb-primary-selection.sh ZUVEDIT
+# A copy (Ctrl+C) holds the text copied.
+# Usage: xvfb-clipboard.sh ZUVEDIT
 set -euo pipefail
 zuvedit=$1
 
@@ -12,12 +13,13 @@ make_work_folder
 # abc / 日本語 in Shift_JIS with CR LF
 printf 'abc\r\n\x93\xfa\x96\x7b\x8c\xea\r\n' > "$work/doc.txt"
 
-# The primary selection as another program reads it; $(...) drops the last line end.
-primary() { timeout 10 xclip -o -selection primary; }
+# The primary selection (or the one named) as another program reads it; $(...) drops the
+# last line end.
 expect_primary() {
   local held
-  held=$(primary) || fail "$1: the primary selection could not be read"
-  [ "$held" = "$2" ] || fail "$1: the primary selection holds '$held', expected '$2'"
+  held=$(timeout 10 xclip -o -selection "${3:-primary}") ||
+    fail "$1: the ${3:-primary} selection could not be read"
+  [ "$held" = "$2" ] || fail "$1: the ${3:-primary} selection holds '$held', expected '$2'"
 }
 
 "$zuvedit" "$work/doc.txt" &
@@ -46,6 +48,12 @@ expected=$(printf 'xabc\r\n\x93\xfa\x96\x7b\x8c\xea\r\nabc\r\n\x93\xfa\x96\x7b\r
 [ "$(od -An -tx1 "$work/doc.txt" | tr -d ' \n')" = "$expected" ] ||
   fail "doc.txt holds $(od -An -tx1 "$work/doc.txt" | tr -d ' \n')"
 
+# A copy holds the text copied, also once the text has been typed over; undone, the
+# document is as saved.
+keys "$main" ctrl+Home shift+End ctrl+c z
+expect_primary "copied, then typed over" "xabc" clipboard
+keys "$main" ctrl+z
+
 keys "$main" alt+f x
 expect_clean_exit
-echo "ok: the primary selection holds what was selected, and a middle click pastes it"
+echo "ok: the primary selection holds what was selected, a middle click pastes it, a copy holds what was copied"
