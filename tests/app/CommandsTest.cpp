@@ -523,11 +523,17 @@ TEST_F(CommandTest, ClosedExtensionDialogChangesNothing) {
 TEST_F(CommandTest, EditMenuEnablesItsItemsWhenOpened) {
     const auto editor = Start(true);
     TZuvViewForm& form = Form(*editor);
-    for (const bool withText : {false, true}) {
+    // Empty, text from another program, a copy made here (told without converting it).
+    enum class Clipboard { Empty, Text, Copy };
+    for (const Clipboard clipboard : {Clipboard::Empty, Clipboard::Text, Clipboard::Copy}) {
         QGuiApplication::clipboard()->clear();
-        if (withText) {
+        if (clipboard == Clipboard::Text) {
             QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+        } else if (clipboard == Clipboard::Copy) {
+            form.ViewEdit->setSelection(0, 0, 0, 3);
+            form.MainMenu_Edit_Copy->trigger();
         }
+        const bool withText = clipboard != Clipboard::Empty;
         for (const bool selected : {false, true}) {
             form.ViewEdit->setSelection(0, 0, 0, selected ? 3 : 0);
             form.MainMenu_Edit->popup(QPoint(0, 0));
