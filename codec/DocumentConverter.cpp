@@ -2,9 +2,17 @@
 
 #include "codec/ChunkPlanner.h"
 #include "platform/BackgroundTask.h"
+#include "platform/FileNames.h"
+#include "platform/FileWriteError.h"
+#include "platform/SafeFileWriter.h"
 #include "platform/SystemCalls.h"
 
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 // The load step of one line: its Shift_JIS form; the JIS shift state carries on.
@@ -259,7 +267,7 @@ void DocumentConverter::ConvertLines(KanjiCode from, KanjiCode to, BryNewlineFil
 }
 
 void DocumentConverter::Hold() {
-    if (IsSeekable() || held) {
+    if (IsSeekable() || held || Spill()) {
         return;
     }
     try {
@@ -268,6 +276,62 @@ void DocumentConverter::Hold() {
         throw DocumentInputError(e);
     }
     heldNewline = input.GetNewlineType();
+}
+
+namespace {
+
+[[noreturn]] void FailInput(int code, const AnsiString& message) {
+    throw DocumentInputError(BryNewlineFilterIOException(code, message));
+}
+
+// Whether the file system of the file open on fd keeps a tenth of its room free after
+// length more bytes: an endless input (or a huge one) is refused before it fills the disk
+// for everyone. Where that cannot be told, the writes themselves decide.
+bool LeavesRoom(int fd, std::size_t length) {
+    struct statvfs st {};
+    if (fstatvfs(fd, &st) != 0) {
+        return true;
+    }
+    const unsigned long long room = static_cast<unsigned long long>(st.f_bavail) * st.f_frsize;
+    const unsigned long long size = static_cast<unsigned long long>(st.f_blocks) * st.f_frsize;
+    return room >= length + size / 10;
+}
+
+} // namespace
+
+// Copies the rest of the input into a file without a name in the temporary folder, to be
+// read from then on as a regular file: memory stays flat however much a pipe brings, and
+// the conversion goes in chunks on two threads. false when no such file can be made.
+bool DocumentConverter::Spill() {
+    const AnsiString folder = TemporaryFolder();
+    FileDescriptor file(sys::OpenAnonymous(folder.c_str(), 0600));
+    if (!file.IsOpen()) {
+        return false;
+    }
+    std::vector<char> block(kChunkSize);
+    for (;;) {
+        const ssize_t got = sys::Read(fd, block.data(), block.size());
+        if (got < 0) {
+            FailInput(errno, std::strerror(errno));
+        }
+        if (got == 0) {
+            break;
+        }
+        try {
+            if (!LeavesRoom(file.Get(), static_cast<std::size_t>(got))) {
+                throw FileWriteError(ENOSPC);
+            }
+            SafeFileWriter::WriteFully(
+                file.Get(), std::string_view(block.data(), static_cast<std::size_t>(got)));
+        } catch (const FileWriteError& e) {
+            FailInput(e.Code(),
+                      AnsiString(e.what()) + " (a temporary copy of the input in " + folder + ")");
+        }
+    }
+    spill = std::move(file);
+    fd = spill.Get();
+    start = 0;
+    return true;
 }
 
 void DocumentConverter::Rewind() {

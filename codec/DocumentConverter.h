@@ -1,11 +1,14 @@
 // Converts a document from one descriptor to another a line at a time, with the load and
 // save steps of the editor's pipeline. A regular file is read again where a second pass is
-// needed, so memory stays flat for any size; any other input is held once it must be.
+// needed, so memory stays flat for any size; any other input, once it must be held, is
+// copied into a temporary file and read as a regular file (held in memory only when no
+// temporary file can be made).
 #pragma once
 
 #include "codec/BryKanjiFilter.h"
 #include "codec/BryNewlineFilter.h"
 #include "codec/LineWriter.h"
+#include "platform/FileDescriptor.h"
 
 #include <cstddef>
 #include <functional>
@@ -63,13 +66,15 @@ private:
                       const GetaReport& report);
 
     void Hold();
+    bool Spill();
     void Rewind();
     bool Next(std::string_view& line);
     bool IsSeekable() const { return start >= 0; }
 
-    const int fd;
+    int fd; // the caller's, or once a pipe is spilled, spill's
     const std::size_t chunkSize;
-    off_t start = -1; // where a regular file's document starts; -1 for any other input
+    off_t start = -1;     // where a regular file's document starts; -1 for any other input
+    FileDescriptor spill; // a pipe's input, copied into a file without a name
     BryNewlineFilter input;
     BryKanjiFilter reading;
     BryKanjiFilter writing;

@@ -38,3 +38,8 @@ AnsiString UserBaseFolder(const char* variable, const char* belowHome) {
     const passwd* user = getpwuid(getuid());
     return user ? AnsiString(user->pw_dir) + "/" + belowHome : AnsiString();
 }
+
+AnsiString TemporaryFolder() {
+    const char* set = std::getenv("TMPDIR");
+    return set && set[0] == '/' ? AnsiString(set) : AnsiString("/tmp");
+}

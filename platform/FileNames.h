@@ -17,3 +17,7 @@ AnsiString ExtractFileExt(const AnsiString& path);
 // belowHome in the home folder ("" when there is none): UserBaseFolder("XDG_STATE_HOME",
 // ".local/state").
 AnsiString UserBaseFolder(const char* variable, const char* belowHome);
+
+// The folder for temporary files: the one TMPDIR names when it holds an absolute path, else
+// /tmp.
+AnsiString TemporaryFolder();

@@ -262,6 +262,7 @@ constexpr bool kAddressSanitizer = true;
 constexpr bool kAddressSanitizer = false;
 #endif
 
+// An endless input held in memory, where no temporary copy can be made.
 TEST(OutOfMemory, IsReportedAndWritesNothing) {
     if (kAddressSanitizer) {
         GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
@@ -270,6 +271,7 @@ TEST(OutOfMemory, IsReportedAndWritesNothing) {
     const pid_t pid = Start(dir, {"-o", "out.txt", "/dev/zero"}, [] {
         const rlimit limit{512 * kMiB, 512 * kMiB};
         setrlimit(RLIMIT_AS, &limit);
+        setenv("TMPDIR", "/nonexistent-zuv-temporary-folder", 1);
     });
     const int status = Wait(pid);
     EXPECT_TRUE(WIFEXITED(status));
@@ -323,5 +325,26 @@ TEST_P(FullDisk, LeavesTheOldFileWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FullDisk, testing::ValuesIn(kTargets), zuvtest::CaseName());
+
+// An endless input copied into the temporary folder stops while a tenth of its disk is
+// still free, and writes nothing.
+TEST(EndlessInput, StopsBeforeTheTemporaryFolderIsFull) {
+    SmallDisk disk;
+    if (!disk.mounted) {
+        GTEST_SKIP() << "cannot mount a small tmpfs here (" << disk.why
+                     << "); needs root or CAP_SYS_ADMIN";
+    }
+    TempDir dir;
+    const std::string folder = disk.mountPoint.Path().string();
+    const int status = Wait(Start(dir, {"-o", "out.txt", "/dev/zero"},
+                                  [&folder] { setenv("TMPDIR", folder.c_str(), 1); }));
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(ReadBytes(dir.File("err.txt")),
+              "zuvconv: /dev/zero: No space left on device (a temporary copy of the input in " +
+                  folder + ")\n");
+    EXPECT_FALSE(fs::exists(dir.File("out.txt")));
+    EXPECT_TRUE(fs::is_empty(disk.mountPoint.Path())) << "the copy was left behind";
+}
 
 } // namespace

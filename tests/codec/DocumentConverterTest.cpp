@@ -1,9 +1,11 @@
 // zuvconv's streaming conversion: the same code, line end and bytes as the document
 // pipeline reading the whole file, from a regular file (read again where needed) and from
-// a pipe (held where needed), and a failed read that puts nothing in place. The editor's
-// load step: the same lines, kept bytes and 〓.
+// a pipe (copied into a temporary file where needed, or held in memory when none can be
+// made), and a failed read that puts nothing in place. The editor's load step: the same
+// lines, kept bytes and 〓.
 #include "codec/DocumentConverter.h"
 #include "codec/DocumentPipeline.h"
+#include "platform/FileNames.h"
 #include "platform/SystemCalls.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/TempDir.h"
@@ -20,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -72,6 +75,40 @@ public:
 private:
     int fd = -1;
     std::thread feeder;
+};
+
+enum class Input {
+    File,
+    Pipe,             // copied into a temporary file once it must be held
+    PipeHeldInMemory, // when no temporary file can be made
+};
+
+// No file can be made in the temporary folder.
+class NoTemporaryFile : public SystemCallFaults {
+public:
+    int Before(SystemCall call, const char* path, std::size_t&) override {
+        return call == SystemCall::OpenAnonymous && path == folder ? EACCES : 0;
+    }
+
+private:
+    const std::string folder = TemporaryFolder();
+};
+
+// The input's bytes behind a descriptor, with a temporary file to be had or not.
+class InputOf {
+public:
+    InputOf(const std::string& bytes, Input input) : source(bytes, input != Input::File) {
+        if (input == Input::PipeHeldInMemory) {
+            faults.emplace(noTemporaryFile);
+        }
+    }
+
+    int Fd() const { return source.Fd(); }
+
+private:
+    Source source;
+    NoTemporaryFile noTemporaryFile;
+    std::optional<ScopedSystemCallFaults> faults;
 };
 
 struct Converted {
@@ -163,11 +200,11 @@ struct ReadingCase {
     friend void PrintTo(const ReadingCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class StreamReading : public testing::TestWithParam<std::tuple<ReadingCase, bool>> {};
+class StreamReading : public testing::TestWithParam<std::tuple<ReadingCase, Input>> {};
 
 TEST_P(StreamReading, FindsTheFirstDecidingCodeAndTheLastLineEnd) {
-    const auto& [c, pipe] = GetParam();
-    Source source(c.bytes, pipe);
+    const auto& [c, input] = GetParam();
+    InputOf source(c.bytes, input);
     DocumentConverter converter(source.Fd());
     EXPECT_EQ(converter.DetectCode(), c.code);
     EXPECT_EQ(converter.LastLineEnd(), c.newline);
@@ -175,11 +212,11 @@ TEST_P(StreamReading, FindsTheFirstDecidingCodeAndTheLastLineEnd) {
 
 // A file is also cut at every line end, the chunks converted on two threads.
 TEST_P(StreamReading, ConvertsAsTheWholeDocumentPipeline) {
-    const auto& [c, pipe] = GetParam();
+    const auto& [c, input] = GetParam();
     for (const KanjiCode to : {KanjiCode::SJIS, KanjiCode::JIS, KanjiCode::EUC}) {
         const Converted whole = Whole(c.bytes, KanjiCode::UNKNOWN, to);
         for (const std::size_t chunkSize : {DocumentConverter::kChunkSize, std::size_t{1}}) {
-            Source source(c.bytes, pipe);
+            InputOf source(c.bytes, input);
             const Converted streamed = Stream(source.Fd(), KanjiCode::UNKNOWN, to, chunkSize);
             const std::string where =
                 BryKanjiFilter::CodeToName(to) + ", chunks of " + std::to_string(chunkSize);
@@ -190,8 +227,8 @@ TEST_P(StreamReading, ConvertsAsTheWholeDocumentPipeline) {
 }
 
 TEST_P(StreamReading, DecodesAsTheWholeDocumentPipeline) {
-    const auto& [c, pipe] = GetParam();
-    Source source(c.bytes, pipe);
+    const auto& [c, input] = GetParam();
+    InputOf source(c.bytes, input);
     ExpectSameDecoding(DecodeAll(source.Fd()), DecodeWhole(c.bytes));
 }
 
@@ -219,13 +256,26 @@ const ReadingCase kReadingCases[] = {
      KanjiCode::JIS, NewlineType::LF},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, StreamReading,
-                         testing::Combine(testing::ValuesIn(kReadingCases), testing::Bool()),
-                         [](const auto& testCase) {
-                             return zuvtest::CaseName::Identifier(
-                                        std::get<0>(testCase.param).name) +
-                                    (std::get<1>(testCase.param) ? "FromAPipe" : "FromAFile");
-                         });
+std::string NameOf(Input input) {
+    switch (input) {
+    case Input::File:
+        return "FromAFile";
+    case Input::Pipe:
+        return "FromAPipe";
+    case Input::PipeHeldInMemory:
+        return "FromAPipeHeldInMemory";
+    }
+    return "";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StreamReading,
+    testing::Combine(testing::ValuesIn(kReadingCases),
+                     testing::Values(Input::File, Input::Pipe, Input::PipeHeldInMemory)),
+    [](const auto& testCase) {
+        return zuvtest::CaseName::Identifier(std::get<0>(testCase.param).name) +
+               NameOf(std::get<1>(testCase.param));
+    });
 
 // Also when cut into chunks: the first starts there, and a JIS one after a kanji line
 // that the document starts with.
@@ -283,6 +333,32 @@ TEST(Streaming, AFailedReadPutsNothingInPlace) {
         EXPECT_NO_THROW(output.Close());
         EXPECT_EQ(ReadBytes(target), "old") << "read " << nth;
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+    }
+}
+
+// Fails each write to a file without a name with ENOSPC, as a full temporary folder does.
+class FullTemporaryFolder : public SystemCallFaults {
+public:
+    int Before(SystemCall call, const char*, std::size_t&) override {
+        return call == SystemCall::Write ? ENOSPC : 0;
+    }
+};
+
+// A pipe that cannot be copied whole into the temporary folder fails as its input, with
+// the reason and the folder; nothing of it is converted.
+TEST(Streaming, APipeThatCannotBeCopiedFailsAsTheInput) {
+    Source source("a\n\x82\xa0\n", true);
+    DocumentConverter converter(source.Fd());
+    FullTemporaryFolder fault;
+    ScopedSystemCallFaults faults(fault);
+    try {
+        converter.DetectCode();
+        ADD_FAILURE() << "the copy did not fail";
+    } catch (const DocumentInputError& e) {
+        EXPECT_EQ(e.GetErrorCode(), ENOSPC);
+        EXPECT_EQ(e.GetErrorMessage(), std::string(std::strerror(ENOSPC)) +
+                                           " (a temporary copy of the input in " +
+                                           TemporaryFolder() + ")");
     }
 }
 
