@@ -286,10 +286,11 @@ namespace {
 
 // Whether the file system of the file open on fd keeps a tenth of its room free after
 // length more bytes: an endless input (or a huge one) is refused before it fills the disk
-// for everyone. Where that cannot be told, the writes themselves decide.
+// for everyone. Where that cannot be told (some file systems give no sizes), the writes
+// themselves decide.
 bool LeavesRoom(int fd, std::size_t length) {
     struct statvfs st {};
-    if (fstatvfs(fd, &st) != 0) {
+    if (fstatvfs(fd, &st) != 0 || st.f_blocks == 0) {
         return true;
     }
     const unsigned long long room = static_cast<unsigned long long>(st.f_bavail) * st.f_frsize;
