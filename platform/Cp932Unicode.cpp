@@ -6,6 +6,7 @@
 #include <iconv.h>
 
 #include <array>
+#include <bitset>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -31,6 +32,11 @@ struct Tables {
     std::array<std::uint16_t, 0x10000> code{};
     // Per BMP character: the character a save gives back, or "?".
     std::array<char32_t, 0x10000> savedForm{};
+    // Per BMP character: whether a save gives it back as it is (see SavedAsItself); a
+    // table small enough to stay in the cache while a large paste is checked.
+    std::bitset<0x10000> savedAsItself;
+    // Whether that holds for every ASCII character but CR.
+    bool asciiSavedAsItself = false;
     // The same as single and pair in packed UTF-8 (see Pack), for decoding.
     std::array<std::uint32_t, 256> packedSingle{};
     std::array<std::uint32_t, 0x10000> packedPair{};
@@ -176,11 +182,27 @@ void MarkNonCanonical(Tables& t) {
     }
 }
 
+char32_t SavedForm(const Tables& t, char32_t c) {
+    return c < t.savedForm.size() ? t.savedForm[c] : kReplacement;
+}
+
+bool SavedAsItself(const Tables& t, char32_t c) {
+    return c < t.savedAsItself.size() && t.savedAsItself[c];
+}
+
 void FillSavedForms(Tables& t) {
     for (char32_t c = 0; c < 0x10000; ++c) {
         const bool rawByte = c >= kRawByteBase && c < kRawByteBase + 0x100;
         const std::uint16_t code = t.code[c];
         t.savedForm[c] = rawByte || code == kNoCode ? kReplacement : CharacterOf(t, code);
+    }
+    // LF stays a line end; CR becomes one.
+    for (char32_t c = 0; c < 0x10000; ++c) {
+        t.savedAsItself[c] = c == U'\n' || (c != U'\r' && t.savedForm[c] == c);
+    }
+    t.asciiSavedAsItself = true;
+    for (char32_t c = 0; c < 0x80; ++c) {
+        t.asciiSavedAsItself = t.asciiSavedAsItself && (c == U'\r' || t.savedAsItself[c]);
     }
 }
 
@@ -214,10 +236,6 @@ const Tables& GetTables() {
     return *kTables;
 }
 
-char32_t SavedForm(const Tables& t, char32_t c) {
-    return c < t.savedForm.size() ? t.savedForm[c] : kReplacement;
-}
-
 // Decodes the run of double-byte characters at p; returns where it ends. Kanji come in
 // runs, and the pairs after the first need no test for ASCII.
 const unsigned char* DecodePairs(const Tables& t, const unsigned char* p,
@@ -233,6 +251,31 @@ const unsigned char* DecodePairs(const Tables& t, const unsigned char* p,
         out += (pair >> kCountShift) & 3;
     }
     return p;
+}
+
+// How many bytes at the start of utf8 a save gives back as they are. A large paste is
+// mostly ASCII, which goes a word at a time.
+std::size_t UnchangedLength(const Tables& t, std::string_view utf8) {
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        if (t.asciiSavedAsItself) {
+            for (; i + sizeof(bytewords::Word) <= utf8.size(); i += sizeof(bytewords::Word)) {
+                const bytewords::Word word = bytewords::Load(utf8.data() + i);
+                if (!bytewords::AllAscii(word) || bytewords::HasByte(word, '\r')) {
+                    break;
+                }
+            }
+            if (i == utf8.size()) {
+                break;
+            }
+        }
+        std::size_t next = i;
+        if (!SavedAsItself(t, utf8::Next(utf8, next))) {
+            return i;
+        }
+        i = next;
+    }
+    return i;
 }
 
 } // namespace
@@ -321,26 +364,30 @@ void EncodeInto(std::string_view utf8, AnsiString& out) {
 
 bool NormalizeInsertion(std::string_view utf8, std::string& out) {
     const Tables& t = GetTables();
+    std::size_t i = UnchangedLength(t, utf8);
+    if (i == utf8.size()) {
+        return false;
+    }
     std::string normalized;
-    bool changed = false;
-    for (size_t i = 0; i < utf8.size();) {
+    normalized.reserve(utf8.size());
+    normalized.append(utf8.substr(0, i));
+    while (i < utf8.size()) {
+        // The character at i is one a save changes.
         const char32_t c = utf8::Next(utf8, i);
-        char32_t saved = c == utf8::kInvalid ? kReplacement : SavedForm(t, c);
         if (c == U'\r') {
-            saved = U'\n';
+            normalized.push_back('\n');
             if (i < utf8.size() && utf8[i] == '\n') {
                 ++i;
             }
-        } else if (c == U'\n') {
-            saved = U'\n';
+        } else {
+            utf8::Append(c == utf8::kInvalid ? kReplacement : SavedForm(t, c), normalized);
         }
-        changed = changed || saved != c;
-        utf8::Append(saved, normalized);
+        const std::size_t same = UnchangedLength(t, utf8.substr(i));
+        normalized.append(utf8.substr(i, same));
+        i += same;
     }
-    if (changed) {
-        out = std::move(normalized);
-    }
-    return changed;
+    out = std::move(normalized);
+    return true;
 }
 
 std::string RawByteCharacter(unsigned char byte) {

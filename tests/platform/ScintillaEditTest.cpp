@@ -16,6 +16,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -345,17 +346,28 @@ TEST_P(InsertionTest, TextIsCutToWhatCp932HoldsAsItEnters) {
 
 INSTANTIATE_TEST_SUITE_P(
     ScintillaEditTest, InsertionTest,
-    ::testing::Values(InsertionCase{"Japanese", "日本語ｶﾅ", "日本語ｶﾅ",
-                                    "\x93\xfa\x96\x7b\x8c\xea\xb6\xc5"},
-                      InsertionCase{"WaveDash", "\xe3\x80\x9c", "\xef\xbd\x9e", "\x81\x60"},
-                      InsertionCase{"EmDash", "\xe2\x80\x94", "\xe2\x80\x95", "\x81\x5c"},
-                      InsertionCase{"Emoji",
-                                    "a\xf0\x9f\x98\x80"
-                                    "b",
-                                    "a?b", "a?b"},
-                      InsertionCase{"BrokenBar", "\xc2\xa6", "?", "?"},
-                      InsertionCase{"RawBytePrivateUse", "\xef\x9e\xa0", "?", "?"},
-                      InsertionCase{"LowPrivateUse", "\xef\x9c\x8a", "?", "?"}),
+    ::testing::Values(
+        InsertionCase{"Japanese", "日本語ｶﾅ", "日本語ｶﾅ", "\x93\xfa\x96\x7b\x8c\xea\xb6\xc5"},
+        InsertionCase{"WaveDash", "\xe3\x80\x9c", "\xef\xbd\x9e", "\x81\x60"},
+        InsertionCase{"EmDash", "\xe2\x80\x94", "\xe2\x80\x95", "\x81\x5c"},
+        InsertionCase{"Emoji",
+                      "a\xf0\x9f\x98\x80"
+                      "b",
+                      "a?b", "a?b"},
+        InsertionCase{"BrokenBar", "\xc2\xa6", "?", "?"},
+        InsertionCase{"RawBytePrivateUse", "\xef\x9e\xa0", "?", "?"},
+        InsertionCase{"LowPrivateUse", "\xef\x9c\x8a", "?", "?"},
+        // ASCII goes eight bytes at a time: changes after and between such runs.
+        InsertionCase{"AsciiOnly", "The lazy dog's 0123456789 ~\\|{}",
+                      "The lazy dog's 0123456789 ~\\|{}", "The lazy dog's 0123456789 ~\\|{}"},
+        InsertionCase{"ChangesBetweenAsciiRuns",
+                      "abcdefgh\xe3\x80\x9cijklmnopqrstuvw\xf0\x9f\x98\x80xyz0123456",
+                      "abcdefgh\xef\xbd\x9eijklmnopqrstuvw?xyz0123456",
+                      "abcdefgh\x81\x60ijklmnopqrstuvw?xyz0123456"},
+        InsertionCase{"KanjiThenAChangeAfterAsciiRuns", "日本ab0123456789\xe2\x80\x94",
+                      "日本ab0123456789\xe2\x80\x95",
+                      "\x93\xfa\x96\x7b"
+                      "ab0123456789\x81\x5c"}),
     zuvtest::CaseName());
 
 TEST(ScintillaEditTest, PastedLineEndsBecomeLf) {
@@ -364,6 +376,20 @@ TEST(ScintillaEditTest, PastedLineEndsBecomeLf) {
     edit.PasteFromClipboard();
     EXPECT_EQ(ControlText(edit), "a\nb\nc\n");
     EXPECT_EQ(*edit.GetLines(), ListOf({"a", "b", "c"}));
+}
+
+// However text enters, where ASCII goes eight bytes at a time: a CR LF cut by a word's
+// end, a CR after two words, one at the very end. (A line end typed is the Return key.)
+TEST(ScintillaEditTest, LineEndsBecomeLfAfterLongRuns) {
+    for (const auto& [how, enter] : kEntries) {
+        if (std::string_view(how) == "typed") {
+            continue;
+        }
+        SCOPED_TRACE(how);
+        TScintillaEdit edit;
+        enter(edit, "0123456\r\n89abcdef0123456789abcdef\r日本\r\n0123456789\r");
+        EXPECT_EQ(ControlText(edit), "0123456\n89abcdef0123456789abcdef\n日本\n0123456789\n");
+    }
 }
 
 TEST(ScintillaEditTest, SetLinesPlacesCaretAtStartWithoutUndoAndWithWrap) {
