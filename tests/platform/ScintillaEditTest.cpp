@@ -241,6 +241,41 @@ TEST(ScintillaEditTest, KeptLinesFollowAPasteOfManyLines) {
     EXPECT_EQ(kept, (KeptLines{{1401, kRawA}, {1402, kRawB}}));
 }
 
+// Many lines deleted at once, and back by undo: the kept lines after them move by as many.
+TEST(ScintillaEditTest, KeptLinesFollowADeletionOfManyLines) {
+    TScintillaEdit edit;
+    WithKeptLines(edit);
+    std::string pasted;
+    for (int i = 0; i < 700; ++i) {
+        pasted += "p\n";
+    }
+    InsertAt(edit, LineStart(edit, 1), pasted);
+    const std::vector<std::string> sandwich = [] {
+        std::vector<std::string> lines{"first"};
+        lines.insert(lines.end(), 700, "p");
+        lines.insert(lines.end(), {kSjisA, kSjisB, "last"});
+        return lines;
+    }();
+    KeptLines kept;
+    ASSERT_EQ(*edit.GetLines(&kept), ListOf(sandwich));
+    ASSERT_EQ(kept, (KeptLines{{701, kRawA}, {702, kRawB}}));
+    // From inside the first line to the start of the first kept one.
+    const long from = LineStart(edit, 0) + 2;
+    edit.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(from),
+                       LineStart(edit, 701) - from);
+    EXPECT_EQ(*edit.GetLines(&kept), ListOf({"fi" + kSjisA, kSjisB, "last"}));
+    EXPECT_EQ(kept, (KeptLines{{1, kRawB}}));
+    edit.Undo();
+    EXPECT_EQ(*edit.GetLines(&kept), ListOf(sandwich));
+    EXPECT_EQ(kept, (KeptLines{{701, kRawA}, {702, kRawB}}));
+    // Whole lines only: the first kept line stays kept.
+    edit.SendScintilla(QsciScintillaBase::SCI_DELETERANGE,
+                       static_cast<unsigned long>(LineStart(edit, 1)),
+                       LineStart(edit, 701) - LineStart(edit, 1));
+    EXPECT_EQ(*edit.GetLines(&kept), ListOf({"first", kSjisA, kSjisB, "last"}));
+    EXPECT_EQ(kept, (KeptLines{{1, kRawA}, {2, kRawB}}));
+}
+
 TEST(ScintillaEditTest, NewTextForgetsTheKeptLines) {
     TScintillaEdit edit;
     WithKeptLines(edit);
