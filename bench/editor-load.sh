@@ -17,11 +17,17 @@
 # in milliseconds until the window is repainted for it (build/bench/zuv_key_latency;
 # a dash when no repaint came within 10 s), and the peak memory after them.
 #
+# With --edits, each run waits for the editor to be idle and then edits the whole
+# text: selects and copies it (untimed), pastes it at its end (the text doubles),
+# undoes that, selects from the third line to the end and deletes it, and undoes
+# that; each timed step in milliseconds until the window is repainted, then the
+# peak memory.
+#
 # FeatherPad runs as a non-root user on copies it owns (it refuses root), with
 # -s (its own instance) under LANG=ja_JP.UTF-8 so that it reads the files as
 # CP932.
 #
-# Usage: bench/editor-load.sh [--runs N] [--sizes "10 91 273"] [--bound SECONDS] [--keys] [BUILD_DIR]
+# Usage: bench/editor-load.sh [--runs N] [--sizes "10 91 273"] [--bound SECONDS] [--keys | --edits] [BUILD_DIR]
 # (size 0 is a file of a few lines: the editor's own start-up; size line20 is 20 MB of
 # the corpus with its line ends made spaces, one line)
 # Results: bench/results/editor-load-latest.txt (editor-keys-latest.txt with --keys)
@@ -35,6 +41,7 @@ keys=""
 while [ $# -gt 0 ]; do
   case $1 in
     --keys) keys=--keys; shift ;;
+    --edits) keys=--edits; shift ;;
     --runs) runs=$2; shift 2 ;;
     --sizes) sizes=$2; shift 2 ;;
     --bound) bound=$2; shift 2 ;;
@@ -43,10 +50,14 @@ while [ $# -gt 0 ]; do
 done
 build=${1:-build}
 user=zuvbench
-if [ -n "$keys" ]; then
+if [ "$keys" = --keys ]; then
   measure=keys
   columns=(shown pagedown ctrl+end typing pageup selectall shift+up peak)
   units="shown in seconds from launch, keys in milliseconds until repainted, peak in MB"
+elif [ "$keys" = --edits ]; then
+  measure=edits
+  columns=(shown paste undo delete undo peak)
+  units="shown in seconds from launch, edits in milliseconds until repainted, peak in MB"
 else
   measure=load
   columns=(shown idle peak)
@@ -157,10 +168,20 @@ peak_mb() { awk '/^VmHWM/ { printf "%d", $2 / 1024 }' "/proc/$1/status" 2> /dev/
 # --keys the milliseconds each key took.
 after_shown() {
   local start=$1 pid=$2 title=$3 window
-  if [ -n "$keys" ]; then
+  if [ "$keys" = --keys ]; then
     window=$(xdotool search --onlyvisible --name "$title" | head -n 1)
     "$build/bench/zuv_key_latency" "$window" Next Control_L+End x Prior Control_L+a Shift_L+Up |
       awk '{ printf "%s ", $2 }'
+    peak_mb "$pid"
+  elif [ "$keys" = --edits ]; then
+    window=$(xdotool search --onlyvisible --name "$title" | head -n 1)
+    wait_idle "$start" "$pid" > /dev/null
+    # A copy repaints nothing, so it is sent untimed, after the selection (which focuses).
+    "$build/bench/zuv_key_latency" "$window" Control_L+a > /dev/null
+    xdotool key ctrl+c
+    "$build/bench/zuv_key_latency" "$window" Control_L+End Control_L+v Control_L+z \
+      Control_L+Home Down Down Shift_L+Control_L+End Delete Control_L+z |
+      awk '$1 == "Control_L+v" || $1 == "Control_L+z" || $1 == "Delete" { printf "%s ", $2 }'
     peak_mb "$pid"
   else
     echo "$(wait_idle "$start" "$pid") $(peak_mb "$pid")"
