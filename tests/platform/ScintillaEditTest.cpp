@@ -220,15 +220,21 @@ TEST(ScintillaEditTest, SplitKeptLineKeepsNeitherHalf) {
     EXPECT_EQ(kept, (KeptLines{{1, kRawA}}));
 }
 
+// That many lines "p", each with its line end.
+std::string LinesOfP(int count) {
+    std::string lines;
+    for (int i = 0; i < count; ++i) {
+        lines += "p\n";
+    }
+    return lines;
+}
+
 // Pasted lines are recorded many at a time: inside a line and at a line start, the kept
 // lines after them move on by as many lines, and no pasted line is taken for a kept one.
 TEST(ScintillaEditTest, KeptLinesFollowAPasteOfManyLines) {
     TScintillaEdit edit;
     WithKeptLines(edit);
-    std::string pasted;
-    for (int i = 0; i < 700; ++i) {
-        pasted += "p\n";
-    }
+    const std::string pasted = LinesOfP(700);
     InsertAt(edit, LineStart(edit, 0) + 2, pasted);
     InsertAt(edit, LineStart(edit, 701), pasted);
     std::vector<std::string> expected{"fip"};
@@ -245,10 +251,7 @@ TEST(ScintillaEditTest, KeptLinesFollowAPasteOfManyLines) {
 TEST(ScintillaEditTest, KeptLinesFollowADeletionOfManyLines) {
     TScintillaEdit edit;
     WithKeptLines(edit);
-    std::string pasted;
-    for (int i = 0; i < 700; ++i) {
-        pasted += "p\n";
-    }
+    const std::string pasted = LinesOfP(700);
     InsertAt(edit, LineStart(edit, 1), pasted);
     const std::vector<std::string> sandwich = [] {
         std::vector<std::string> lines{"first"};
