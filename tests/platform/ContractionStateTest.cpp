@@ -106,8 +106,9 @@ protected:
             if (lines < 2) {
                 return;
             }
-            const Sci::Line at = 1 + Pick(lines - 1);
-            const Sci::Line count = std::min(HowMany(), lines - at);
+            // One line is always left; the first can go too.
+            const Sci::Line at = Pick(lines);
+            const Sci::Line count = std::min(HowMany(), lines - std::max<Sci::Line>(at, 1));
             record->DeleteLines(at, count);
             model.Delete(at, count);
             ExpectSameAsModel(name + ": delete " + std::to_string(count) + " at " +
@@ -180,6 +181,21 @@ TEST_P(ContractionStateTest, DeletingEveryLineButTheFirstLeavesOne) {
     }
     record->DeleteLines(1, 1000);
     model.Delete(1, 1000);
+    ExpectSameAsModel("deleted");
+}
+
+// The first line's record goes too (its fold text with it), and the fold texts after the
+// lines deleted stay with their lines.
+TEST_P(ContractionStateTest, DeletingTheFirstLinesTakesTheirFoldTexts) {
+    record->InsertLines(0, 9);
+    model.Insert(0, 9);
+    for (const Sci::Line line : {0, 1, 4}) {
+        const std::string text = "folded " + std::to_string(line);
+        record->SetFoldDisplayText(line, text.c_str());
+        model[line].foldText = text;
+    }
+    record->DeleteLines(0, 3);
+    model.Delete(0, 3);
     ExpectSameAsModel("deleted");
 }
 
