@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <stdexcept>
 
 namespace {
 
@@ -78,29 +79,52 @@ const unsigned char* BytesOf(std::string_view line) {
     return reinterpret_cast<const unsigned char*>(line.data());
 }
 
-// Scratch buffers only grow, so their bytes are cleared once, not for every line; one grown
-// for a very long line (bounds are at most 6 bytes a byte, plus 8) is let go again.
+// Puts a line end between lines read together, and counts it.
+unsigned char* PutLineEnd(unsigned char* p, const unsigned char* in, std::size_t i,
+                          std::size_t length, LineEndCount& ends) {
+    if (in[i] == '\r') {
+        ++ends.cr;
+        ends.crLf += i + 1 < length && in[i + 1] == '\n' ? 1 : 0;
+    } else {
+        ++ends.lf;
+    }
+    return Put(p, in[i]);
+}
+
+// Where a slice of whole lines from start ends: after the last line end within kSlice
+// bytes, or, for a longer line, after the first one past them. A CR LF stays whole.
+constexpr std::size_t kSlice = std::size_t{64} << 10;
+
+std::size_t SliceEnd(std::string_view lines, std::size_t start) {
+    const std::size_t size = lines.size();
+    if (size - start <= kSlice) {
+        return size;
+    }
+    const auto endsLine = [&](std::size_t i) {
+        return lines[i] == '\n' || (lines[i] == '\r' && (i + 1 == size || lines[i + 1] != '\n'));
+    };
+    for (std::size_t i = start + kSlice; i > start; --i) {
+        if (endsLine(i - 1)) {
+            return i;
+        }
+    }
+    for (std::size_t i = start + kSlice; i < size; ++i) {
+        const std::size_t lf = lines.find('\n', i);
+        const std::size_t cr = lines.find('\r', i);
+        i = std::min(lf, cr);
+        if (i == std::string_view::npos) {
+            break;
+        }
+        if (endsLine(i)) {
+            return i + 1;
+        }
+    }
+    return size;
+}
+
+// A scratch buffer grown for a very long line (bounds are at most 6 bytes a byte, plus 8)
+// is let go again.
 constexpr std::size_t kScratchKept = 1 << 20;
-
-unsigned char* Room(std::vector<unsigned char>& scratch, std::size_t bound) {
-    if (scratch.size() < bound) {
-        scratch.resize(bound);
-    }
-    return scratch.data();
-}
-
-void Release(std::vector<unsigned char>& scratch) {
-    if (scratch.size() > kScratchKept) {
-        std::vector<unsigned char>().swap(scratch);
-    }
-}
-
-// Gives step room for bound bytes in scratch and appends what it wrote to out.
-template <typename Step>
-void AppendVia(std::vector<unsigned char>& scratch, AnsiString& out, std::size_t bound, Step step) {
-    unsigned char* const begin = Room(scratch, bound);
-    out.append(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(step(begin) - begin));
-}
 
 // Runs of bytes that need no decision (most of a real text) go eight at a time.
 using bytewords::AllAscii;
@@ -287,6 +311,7 @@ constexpr EucToSjisTables kEucToSjisPairs = MakeEucToSjisTables();
 // range tests.
 enum ByteKind : std::uint8_t {
     AsciiByte,   // a character of its own (not CR or LF)
+    LineEndByte, // CR or LF between lines
     PairLead,    // the first of a pair the target holds
     NoFormLead,  // the first of a Shift_JIS pair that EUC and JIS cannot hold
     KanaByte,    // a Shift_JIS half-width katakana
@@ -295,34 +320,38 @@ enum ByteKind : std::uint8_t {
     InvalidByte  // begins no character
 };
 
-constexpr std::array<ByteKind, 256> MakeSjisKinds() {
+constexpr std::array<ByteKind, 256> MakeSjisKinds(bool lineEnds) {
     std::array<ByteKind, 256> kinds{};
     for (int b = 0; b < 256; ++b) {
         const auto c = static_cast<unsigned char>(b);
-        kinds[c] = c < 0x80 && !IsLineEnd(c) ? AsciiByte
-                   : IsKatakana(c)           ? KanaByte
-                   : !IsSjisLead(c)          ? InvalidByte
-                   : HasNoEucForm(c)         ? NoFormLead
-                                             : PairLead;
+        kinds[c] = IsLineEnd(c) && lineEnds    ? LineEndByte
+                   : c < 0x80 && !IsLineEnd(c) ? AsciiByte
+                   : IsKatakana(c)             ? KanaByte
+                   : !IsSjisLead(c)            ? InvalidByte
+                   : HasNoEucForm(c)           ? NoFormLead
+                                               : PairLead;
     }
     return kinds;
 }
 
-constexpr std::array<ByteKind, 256> MakeEucKinds() {
+constexpr std::array<ByteKind, 256> MakeEucKinds(bool lineEnds) {
     std::array<ByteKind, 256> kinds{};
     for (int b = 0; b < 256; ++b) {
         const auto c = static_cast<unsigned char>(b);
-        kinds[c] = c < 0x80 && !IsLineEnd(c) ? AsciiByte
-                   : IsEucByte(c)            ? PairLead
-                   : c == kSS2               ? KanaPrefix
-                   : c == kSS3               ? X0212Prefix
-                                             : InvalidByte;
+        kinds[c] = IsLineEnd(c) && lineEnds    ? LineEndByte
+                   : c < 0x80 && !IsLineEnd(c) ? AsciiByte
+                   : IsEucByte(c)              ? PairLead
+                   : c == kSS2                 ? KanaPrefix
+                   : c == kSS3                 ? X0212Prefix
+                                               : InvalidByte;
     }
     return kinds;
 }
 
-constexpr std::array<ByteKind, 256> kSjisKinds = MakeSjisKinds();
-constexpr std::array<ByteKind, 256> kEucKinds = MakeEucKinds();
+constexpr std::array<ByteKind, 256> kSjisKinds = MakeSjisKinds(false);
+constexpr std::array<ByteKind, 256> kEucKinds = MakeEucKinds(false);
+constexpr std::array<ByteKind, 256> kSjisLinesKinds = MakeSjisKinds(true);
+constexpr std::array<ByteKind, 256> kEucLinesKinds = MakeEucKinds(true);
 
 // The arithmetic of a whole pair at once, by first << 8 | second: the converted pair in the
 // same form, or 0 where the two bytes are no pair that the arithmetic alone converts (those
@@ -650,7 +679,40 @@ AnsiString BryKanjiFilter::ConvertLine(const AnsiString& line) {
 }
 
 LineConversion BryKanjiFilter::ConvertLineTo(std::string_view line, AnsiString& out) {
-    return AppendConverted(line, sourceCode, targetCode, out);
+    Tally tally;
+    return AppendConverted<false>(line, sourceCode, targetCode, out, tally);
+}
+
+std::optional<std::size_t> LineEndCount::AllAre(std::string_view lineEnd) const {
+    if (lineEnd == "\r\n") {
+        return cr == crLf && lf == crLf ? std::optional(crLf) : std::nullopt;
+    }
+    if (lineEnd == "\n") {
+        return cr == 0 ? std::optional(lf) : std::nullopt;
+    }
+    return lf == 0 ? std::optional(cr) : std::nullopt;
+}
+
+bool BryKanjiFilter::ConvertsWholeLines(KanjiCode from, KanjiCode to) {
+    return from != to && from != KanjiCode::UNKNOWN && to != KanjiCode::UNKNOWN;
+}
+
+// Lines are kept apart by their ends alone: no character takes a CR or an LF in, an escape
+// sequence cut off by a line's end takes none, and JIS is written back to ASCII before each.
+// They go in slices of whole lines, so that the scratch stays small and in the cache.
+LineConversion BryKanjiFilter::ConvertLinesTo(std::string_view lines, AnsiString& out,
+                                              LineEndCount& ends) {
+    if (!ConvertsWholeLines(sourceCode, targetCode)) {
+        throw std::logic_error("whole lines convert only from one known code to another");
+    }
+    Tally tally;
+    for (std::size_t start = 0; start < lines.size();) {
+        const std::size_t end = SliceEnd(lines, start);
+        AppendConverted<true>(lines.substr(start, end - start), sourceCode, targetCode, out, tally);
+        start = end;
+    }
+    ends = tally.ends;
+    return {tally.geta, tally.exact, tally.selfContained};
 }
 
 AnsiString BryKanjiFilter::SjisToEuc(const AnsiString& line) {
@@ -679,48 +741,63 @@ AnsiString BryKanjiFilter::JisToSjis(const AnsiString& line) {
 
 AnsiString BryKanjiFilter::Converted(const AnsiString& line, KanjiCode from, KanjiCode to) {
     AnsiString result;
-    AppendConverted(line, from, to, result);
+    Tally tally;
+    AppendConverted<false>(line, from, to, result, tally);
     return result;
 }
 
 // Bounds: every step but the one towards JIS at most doubles a line (a half-width katakana
 // or a 〓 for one byte). Towards JIS a character of one byte can take six (SI, ESC $ B and a
-// 〓), plus the return at the line's end.
+// 〓), plus the return at the line's end; between lines, a line end takes four at most.
+template <bool lineEnds>
 LineConversion BryKanjiFilter::AppendConverted(std::string_view line, KanjiCode from, KanjiCode to,
-                                               AnsiString& out) {
+                                               AnsiString& out, Tally& tally) {
     using enum KanjiCode;
     const unsigned char* const in = BytesOf(line);
     const std::size_t length = line.size();
-    Tally tally;
     if (from == SJIS && to == EUC) {
-        AppendVia(converted, out, 2 * length,
-                  [&](unsigned char* p) { return SjisToEucInto(in, length, p, tally); });
+        AppendVia(out, 2 * length,
+                  [&](unsigned char* p) { return SjisToEucInto<lineEnds>(in, length, p, tally); });
     } else if (from == EUC && to == SJIS) {
-        AppendVia(converted, out, 2 * length,
-                  [&](unsigned char* p) { return EucToSjisInto(in, length, p, tally); });
+        AppendVia(out, 2 * length,
+                  [&](unsigned char* p) { return EucToSjisInto<lineEnds>(in, length, p, tally); });
     } else if (from == JIS && to == EUC) {
-        AppendVia(converted, out, 2 * length, [&](unsigned char* p) {
-            return throughSjis ? ReadJisInto<EucSinkThroughSjis>(in, length, p, tally)
-                               : ReadJisInto<EucSink>(in, length, p, tally);
+        AppendVia(out, 2 * length, [&](unsigned char* p) {
+            return throughSjis ? ReadJisInto<EucSinkThroughSjis, lineEnds>(in, length, p, tally)
+                               : ReadJisInto<EucSink, lineEnds>(in, length, p, tally);
         });
     } else if (from == EUC && to == JIS) {
-        AppendVia(converted, out, 6 * length + 8, [&](unsigned char* p) {
-            return throughSjis ? WriteJisInto<EucSourceThroughSjis>(in, length, p, tally)
-                               : WriteJisInto<EucSource>(in, length, p, tally);
+        AppendVia(out, 6 * length + 8, [&](unsigned char* p) {
+            return throughSjis ? WriteJisInto<EucSourceThroughSjis, lineEnds>(in, length, p, tally)
+                               : WriteJisInto<EucSource, lineEnds>(in, length, p, tally);
         });
     } else if (from == SJIS && to == JIS) {
-        AppendVia(converted, out, 6 * length + 8,
-                  [&](unsigned char* p) { return WriteJisInto<SjisSource>(in, length, p, tally); });
+        AppendVia(out, 6 * length + 8, [&](unsigned char* p) {
+            return WriteJisInto<SjisSource, lineEnds>(in, length, p, tally);
+        });
     } else if (from == JIS && to == SJIS) {
-        AppendVia(converted, out, 2 * length,
-                  [&](unsigned char* p) { return ReadJisInto<SjisSink>(in, length, p, tally); });
+        AppendVia(out, 2 * length, [&](unsigned char* p) {
+            return ReadJisInto<SjisSink, lineEnds>(in, length, p, tally);
+        });
     } else {
         out.append(line);
     }
-    if (length > kScratchKept / 8) {
-        Release(converted);
+    if (length > kScratchKept / 8 && convertedRoom > kScratchKept) {
+        converted.reset();
+        convertedRoom = 0;
     }
     return {tally.geta, tally.exact, tally.selfContained};
+}
+
+// The scratch only grows, and is not cleared: only what the steps write takes memory.
+template <typename Step>
+void BryKanjiFilter::AppendVia(AnsiString& out, std::size_t bound, Step step) {
+    if (convertedRoom < bound) {
+        converted = std::make_unique_for_overwrite<unsigned char[]>(bound);
+        convertedRoom = bound;
+    }
+    unsigned char* const begin = converted.get();
+    out.append(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(step(begin) - begin));
 }
 
 unsigned char* BryKanjiFilter::PutGeta(unsigned char* p, const unsigned char (&geta)[2],
@@ -732,15 +809,24 @@ unsigned char* BryKanjiFilter::PutGeta(unsigned char* p, const unsigned char (&g
 
 // A byte that begins no Shift_JIS character that EUC holds (a lead byte without its trail
 // too) becomes one 〓; so does a pair of the rows EUC has no place for.
+template <bool lineEnds>
 unsigned char* BryKanjiFilter::SjisToEucInto(const unsigned char* in, std::size_t length,
                                              unsigned char* p, Tally& tally) {
+    const auto& kinds = lineEnds ? kSjisLinesKinds : kSjisKinds;
     for (std::size_t i = 0; i < length;) {
         const unsigned char c = in[i];
-        const ByteKind kind = kSjisKinds[c];
+        const ByteKind kind = kinds[c];
         if (kind == AsciiByte) {
             p = Put(p, c);
             i = CopyAsciiText(in, i + 1, length, p);
             continue;
+        }
+        if constexpr (lineEnds) {
+            if (kind == LineEndByte) {
+                p = PutLineEnd(p, in, i, length, tally.ends);
+                ++i;
+                continue;
+            }
         }
         const std::size_t next = ConvertPairs(kSjisToEucPairTable, in, i, length, p);
         if (next != i) {
@@ -760,15 +846,24 @@ unsigned char* BryKanjiFilter::SjisToEucInto(const unsigned char* in, std::size_
 
 // A JIS X 0212 character (SS3 and two bytes) has no Shift_JIS form: one 〓. A byte that
 // begins no EUC character becomes one 〓 and takes nothing after it.
+template <bool lineEnds>
 unsigned char* BryKanjiFilter::EucToSjisInto(const unsigned char* in, std::size_t length,
                                              unsigned char* p, Tally& tally) {
+    const auto& kinds = lineEnds ? kEucLinesKinds : kEucKinds;
     for (std::size_t i = 0; i < length;) {
         const unsigned char c = in[i];
-        const ByteKind kind = kEucKinds[c];
+        const ByteKind kind = kinds[c];
         if (kind == AsciiByte) {
             p = Put(p, c);
             i = CopyAsciiText(in, i + 1, length, p);
             continue;
+        }
+        if constexpr (lineEnds) {
+            if (kind == LineEndByte) {
+                p = PutLineEnd(p, in, i, length, tally.ends);
+                ++i;
+                continue;
+            }
         }
         const bool hasNext = i + 1 < length;
         if (kind == KanaPrefix && hasNext && IsKatakana(in[i + 1])) {
@@ -797,8 +892,9 @@ unsigned char* BryKanjiFilter::EucToSjisInto(const unsigned char* in, std::size_
 
 // Each mode takes only its own bytes: a byte of 0x80 or above, CR or LF in ASCII mode, a
 // kanji-mode byte outside 0x21-0x7E (or without its second byte) and a katakana-mode byte
-// outside 0x21-0x5F become one 〓 each.
-template <typename Sink>
+// outside 0x21-0x5F become one 〓 each. Between lines, CR and LF end a line in any mode,
+// which carries on into the next.
+template <typename Sink, bool lineEnds>
 unsigned char* BryKanjiFilter::ReadJisInto(const unsigned char* in, std::size_t length,
                                            unsigned char* p, Tally& tally) {
     // The mode in a local: what p points at cannot alias it.
@@ -815,7 +911,10 @@ unsigned char* BryKanjiFilter::ReadJisInto(const unsigned char* in, std::size_t 
             break;
         }
         const unsigned char c = in[i];
-        if (c < 0x20 && StartsShift(in, i, length)) {
+        if (lineEnds && IsLineEnd(c)) {
+            p = PutLineEnd(p, in, i, length, tally.ends);
+            ++i;
+        } else if (c < 0x20 && StartsShift(in, i, length)) {
             if (c == kSo) {
                 mode = JisKatakana;
                 shifts.Add(JisShiftCheck::ShiftOut);
@@ -825,16 +924,17 @@ unsigned char* BryKanjiFilter::ReadJisInto(const unsigned char* in, std::size_t 
                 shifts.Add(JisShiftCheck::ShiftIn);
                 ++i;
             } else {
-                // ESC $ and ESC ( with whatever byte follows, even one cut off.
+                // ESC $ and ESC ( with whatever byte follows, even one cut off by the end.
                 const bool kanji = in[i + 1] == kToKanji;
-                const int final = i + 2 < length ? in[i + 2] : -1;
+                const bool cut = i + 2 == length || (lineEnds && IsLineEnd(in[i + 2]));
+                const int final = cut ? -1 : in[i + 2];
                 mode = kanji ? JisKanji : JisAscii;
                 shifts.Add(kanji ? (final == kFinalB ? JisShiftCheck::EscDollarB
                                                      : JisShiftCheck::OtherShift)
                                  : (final == kFinalB   ? JisShiftCheck::EscParenB
                                     : final == kFinalJ ? JisShiftCheck::EscParenJ
                                                        : JisShiftCheck::OtherShift));
-                i += 3;
+                i += cut ? 2 : 3;
             }
             if (i >= length || in[i] >= 0x20 || !StartsShift(in, i, length)) {
                 shifts.Meet(i < length ? static_cast<JisShiftCheck::Kind>(mode)
@@ -881,10 +981,20 @@ unsigned char* BryKanjiFilter::PutJisGeta(unsigned char* p, std::uint8_t& mode, 
     return PutJisKanji(p, mode, kGetaJis[0], kGetaJis[1]);
 }
 
+unsigned char* BryKanjiFilter::EndJisLine(unsigned char* p, std::uint8_t& mode) {
+    if (mode == JisKanji) {
+        p = PutEscape(p, kToSingle, kFinalJ);
+    } else if (mode == JisKatakana) {
+        p = Put(p, kSi);
+    }
+    mode = JisAscii;
+    return p;
+}
+
 // Only ASCII text, katakana and kanji pairs of 0x21-0x7E are written; anything else,
 // including a JIS X 0212 character, and CR, LF, SO, SI and an ESC that would start a
-// sequence, becomes a 〓 in kanji mode.
-template <typename Source>
+// sequence, becomes a 〓 in kanji mode. Between lines, CR and LF end a line.
+template <typename Source, bool lineEnds>
 unsigned char* BryKanjiFilter::WriteJisInto(const unsigned char* in, std::size_t length,
                                             unsigned char* p, Tally& tally) {
     std::uint8_t mode = jisMode; // in a local: what p points at cannot alias it
@@ -892,7 +1002,10 @@ unsigned char* BryKanjiFilter::WriteJisInto(const unsigned char* in, std::size_t
         const unsigned char c = in[i];
         unsigned char first = 0;
         unsigned char second = 0;
-        if (c < 0x80) {
+        if (lineEnds && IsLineEnd(c)) {
+            p = PutLineEnd(EndJisLine(p, mode), in, i, length, tally.ends);
+            ++i;
+        } else if (c < 0x80) {
             if (c < 0x20 && (IsLineEnd(c) || StartsShift(in, i, length))) {
                 p = PutJisGeta(p, mode, tally);
                 ++i;
@@ -924,11 +1037,7 @@ unsigned char* BryKanjiFilter::WriteJisInto(const unsigned char* in, std::size_t
             i += Source::Unreadable(in, i, length);
         }
     }
-    if (mode == JisKanji) {
-        p = PutEscape(p, kToSingle, kFinalJ);
-    } else if (mode == JisKatakana) {
-        p = Put(p, kSi);
-    }
-    jisMode = JisAscii;
+    p = EndJisLine(p, mode);
+    jisMode = mode;
     return p;
 }

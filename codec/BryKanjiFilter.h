@@ -10,7 +10,6 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 // Values above EUC can occur (they come from stored numbers); they count as UNKNOWN.
 enum class KanjiCode : std::uint8_t { UNKNOWN = 0, SJIS = 1, JIS = 2, EUC = 3 };
@@ -40,6 +39,17 @@ struct LineConversion {
 
     // The line's own bytes must be kept to write it back in the code it was read in.
     bool MustKeepBytes() const { return selfContained && !writesBack; }
+};
+
+// The line ends met in whole lines converted together: CRs and LFs, and CR LF pairs.
+struct LineEndCount {
+    std::size_t cr = 0;
+    std::size_t lf = 0;
+    std::size_t crLf = 0;
+
+    // How many lines end when every end is lineEnd (CR LF, LF or CR); nullopt when one is
+    // another.
+    std::optional<std::size_t> AllAre(std::string_view lineEnd) const;
 };
 
 class BryKanjiFilter {
@@ -78,6 +88,15 @@ public:
     AnsiString ConvertLine(const AnsiString& line);
     // The same, appended to out: lets callers convert into a buffer they reuse.
     LineConversion ConvertLineTo(std::string_view line, AnsiString& out);
+    // Whether ConvertLinesTo converts between the two codes: from one known code to another
+    // (within one code, a line may have to be kept as it was read).
+    static bool ConvertsWholeLines(KanjiCode from, KanjiCode to);
+    // Converts whole lines at once, each with its end (CR, LF or CR LF), which is written as
+    // it is: the bytes that ConvertLineTo gives a line at a time, each followed by its line
+    // end, the JIS shift state carrying on as there. Only its count of 〓 tells of the lines,
+    // all of them together; ends counts their ends. Throws std::logic_error where
+    // ConvertsWholeLines does not hold.
+    LineConversion ConvertLinesTo(std::string_view lines, AnsiString& out, LineEndCount& ends);
 
     AnsiString SjisToEuc(const AnsiString& line);
     AnsiString EucToSjis(const AnsiString& line);
@@ -92,26 +111,36 @@ private:
         std::size_t geta = 0;
         bool exact = true;
         bool selfContained = true;
+        LineEndCount ends; // of lines converted together
     };
 
+    // With lineEnds, line holds whole lines, each with its end.
+    template <bool lineEnds>
     LineConversion AppendConverted(std::string_view line, KanjiCode from, KanjiCode to,
-                                   AnsiString& out);
+                                   AnsiString& out, Tally& tally);
     AnsiString Converted(const AnsiString& line, KanjiCode from, KanjiCode to);
+    // Gives step room for bound bytes in the scratch and appends what it wrote to out.
+    template <typename Step> void AppendVia(AnsiString& out, std::size_t bound, Step step);
 
     // Each step writes at out, which has room for the worst case, and returns the end of
-    // what it wrote.
+    // what it wrote. With lineEnds, CR and LF end lines and are written as they are; else
+    // each is a 〓.
+    template <bool lineEnds>
     static unsigned char* SjisToEucInto(const unsigned char* in, std::size_t length,
                                         unsigned char* out, Tally& tally);
+    template <bool lineEnds>
     static unsigned char* EucToSjisInto(const unsigned char* in, std::size_t length,
                                         unsigned char* out, Tally& tally);
     // Sink writes each character read in the code converted to.
-    template <typename Sink>
+    template <typename Sink, bool lineEnds>
     unsigned char* ReadJisInto(const unsigned char* in, std::size_t length, unsigned char* out,
                                Tally& tally);
     // Source reads each character in the code converted from.
-    template <typename Source>
+    template <typename Source, bool lineEnds>
     unsigned char* WriteJisInto(const unsigned char* in, std::size_t length, unsigned char* out,
                                 Tally& tally);
+    // Back to ASCII, as at the end of a line.
+    static unsigned char* EndJisLine(unsigned char* out, std::uint8_t& mode);
     static unsigned char* PutGeta(unsigned char* out, const unsigned char (&geta)[2], Tally& tally);
     static unsigned char* PutJisKanji(unsigned char* out, std::uint8_t& mode, unsigned char first,
                                       unsigned char second);
@@ -121,5 +150,6 @@ private:
     KanjiCode targetCode = KanjiCode::UNKNOWN;
     std::uint8_t jisMode = JisAscii;
     bool throughSjis = false;
-    std::vector<unsigned char> converted; // a step's output before it is appended
+    std::unique_ptr<unsigned char[]> converted; // a step's output before it is appended
+    std::size_t convertedRoom = 0;
 };

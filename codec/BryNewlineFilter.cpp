@@ -336,6 +336,17 @@ std::string_view BryNewlineFilter::ReadLineView() {
     }
 }
 
+std::string_view BryNewlineFilter::ReadRestView() {
+    Require(Mode::Reading);
+    while (!endOfFile) {
+        FillBuffer();
+    }
+    const std::string_view rest(buffer.get() + dataStart, dataLength - dataStart);
+    dataStart = dataLength;
+    scanned = 0;
+    return rest;
+}
+
 // Position of the first CR or LF after the scanned bytes, or dataLength. Where each of
 // them comes next is kept until it is passed, so a file without CR is searched for CR once
 // per read, not once per line.

@@ -65,6 +65,9 @@ public:
     void AttachForWrite(int fd);
     // The next line as a view into the read buffer, valid until the next call on the filter.
     std::string_view ReadLineView();
+    // All that is left to read, as one view into the read buffer, valid until the next call
+    // on the filter: for a caller that reads a bounded range whole.
+    std::string_view ReadRestView();
     // Writes the line as transform makes it, and the line end.
     void WriteLine(std::string_view line, const LineTransform& transform);
     // Writes lines that already end in LineEnd(); block is left empty for the caller to

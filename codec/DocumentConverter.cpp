@@ -15,11 +15,19 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+namespace {
+
+// A document of no known code reads as Shift_JIS.
+KanjiCode ReadAs(KanjiCode from) {
+    return from == KanjiCode::UNKNOWN ? KanjiCode::SJIS : from;
+}
+
+} // namespace
+
 // The load step of one line: its Shift_JIS form; the JIS shift state carries on.
 class DocumentConverter::LineDecoder {
 public:
-    LineDecoder(BryKanjiFilter& filter, KanjiCode from)
-        : reading(filter), source(from == KanjiCode::UNKNOWN ? KanjiCode::SJIS : from) {
+    LineDecoder(BryKanjiFilter& filter, KanjiCode from) : reading(filter), source(ReadAs(from)) {
         reading.SetSourceCode(source);
         reading.SetTargetCode(KanjiCode::SJIS);
     }
@@ -98,7 +106,8 @@ public:
     };
 
     ChunkLane(int descriptor, KanjiCode sourceCode, KanjiCode targetCode, std::string_view end)
-        : fd(descriptor), from(sourceCode), to(targetCode), lineEnd(end) {}
+        : fd(descriptor), from(sourceCode), to(targetCode), lineEnd(end),
+          wholeLines(BryKanjiFilter::ConvertsWholeLines(ReadAs(from), to)) {}
 
     Result& Made() { return result; }
 
@@ -106,28 +115,61 @@ public:
         result.bytes.clear();
         result.geta.clear();
         result.lines = 0;
-        const GetaReport report = [this](const GetaLine& line) { result.geta.push_back(line); };
-        LineConverter converter(reading, writing, from, to, report);
-        converter.Reader().SetJisMode(jisStart);
+        result.jisEnd = BryKanjiFilter::JisAscii;
         try {
             input.AttachForRead(fd, chunk.offset, chunk.length);
-            while (!input.IsEndOfFile()) {
-                converter.Convert(input.ReadLineView(), result.bytes);
-                result.bytes.append(lineEnd);
-                ++result.lines;
+            if (!wholeLines || !ConvertWhole(input.ReadRestView(), jisStart)) {
+                input.AttachForRead(fd, chunk.offset, chunk.length);
+                ConvertLines(jisStart);
             }
             input.Close();
         } catch (const BryNewlineFilterIOException& e) {
             throw DocumentInputError(e);
         }
-        result.jisEnd = converter.Reader().GetJisMode();
     }
 
 private:
+    // Lines that all end in the line end written convert at once, as LineConverter would
+    // convert them. Only a 〓 needs to know its line, and other line ends another: then
+    // they go one at a time.
+    bool ConvertWhole(std::string_view text, BryKanjiFilter::JisMode jisStart) {
+        writing.SetSourceCode(ReadAs(from));
+        writing.SetTargetCode(to);
+        writing.SetThroughSjis(true);
+        writing.SetJisMode(jisStart);
+        LineEndCount counted;
+        const std::size_t geta = writing.ConvertLinesTo(text, result.bytes, counted).geta;
+        const std::optional<std::size_t> ends = counted.AllAre(lineEnd);
+        if (geta != 0 || !ends) {
+            result.bytes.clear();
+            return false;
+        }
+        result.jisEnd = writing.GetJisMode();
+        result.lines = static_cast<int>(*ends);
+        if (!text.empty() && !text.ends_with(lineEnd)) {
+            result.bytes.append(lineEnd); // the file's last line, which has no line end
+            ++result.lines;
+        }
+        return true;
+    }
+
+    void ConvertLines(BryKanjiFilter::JisMode jisStart) {
+        const GetaReport report = [this](const GetaLine& line) { result.geta.push_back(line); };
+        LineConverter converter(reading, writing, from, to, report);
+        converter.Reader().SetJisMode(jisStart);
+        while (!input.IsEndOfFile()) {
+            converter.Convert(input.ReadLineView(), result.bytes);
+            result.bytes.append(lineEnd);
+            ++result.lines;
+        }
+        result.jisEnd = converter.Reader().GetJisMode();
+    }
+
     const int fd;
     const KanjiCode from;
     const KanjiCode to;
     const std::string_view lineEnd;
+    const bool wholeLines;
     BryNewlineFilter input;
     BryKanjiFilter reading;
     BryKanjiFilter writing;

@@ -32,6 +32,14 @@ namespace {
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
+std::string Repeat(const std::string& line, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) {
+        text += line;
+    }
+    return text;
+}
+
 std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -254,6 +262,12 @@ const ReadingCase kReadingCases[] = {
      NewlineType::LF},
     {"jis shift as the third byte of an escape", "\x1b$B\n\x1b$\x0e\n0!\n\x0e1\n2\x0f\n",
      KanjiCode::JIS, NewlineType::LF},
+    // Chunks whose lines all end in the line end written convert whole; these go a line at
+    // a time, where a 〓 needs its line and another line end is made the one written.
+    {"a geta among lines converted whole", "a\n\xed\x40\nb\n\x82\xa0\n", KanjiCode::SJIS,
+     NewlineType::LF},
+    {"other line ends than the one written", "a\rb\nc\r\n\x82\xa0\r\n", KanjiCode::SJIS,
+     NewlineType::CR_LF},
 };
 
 std::string NameOf(Input input) {
@@ -276,6 +290,20 @@ INSTANTIATE_TEST_SUITE_P(
         return zuvtest::CaseName::Identifier(std::get<0>(testCase.param).name) +
                NameOf(std::get<1>(testCase.param));
     });
+
+// The lines of chunks converted whole are counted, so that a 〓 after them is told its line;
+// the last line has no line end.
+TEST(Streaming, TellsAGetaItsLineAfterChunksConvertedWhole) {
+    const std::string bytes = Repeat("\x82\xa0 abc\r\n", 330000) + "\xed\x40\r\nz";
+    for (const KanjiCode to : {KanjiCode::EUC, KanjiCode::JIS}) {
+        const Converted whole = Whole(bytes, KanjiCode::SJIS, to);
+        ASSERT_EQ(whole.geta, (std::vector<GetaLine>{{330000, 1}}));
+        Source source(bytes, false);
+        const Converted streamed = Stream(source.Fd(), KanjiCode::SJIS, to);
+        EXPECT_TRUE(streamed.bytes == whole.bytes) << BryKanjiFilter::CodeToName(to);
+        EXPECT_EQ(streamed.geta, whole.geta) << BryKanjiFilter::CodeToName(to);
+    }
+}
 
 // Also when cut into chunks: the first starts there, and a JIS one after a kanji line
 // that the document starts with.

@@ -9,6 +9,9 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 using zuvtest::Hex;
@@ -360,5 +363,118 @@ INSTANTIATE_TEST_SUITE_P(
                      {Hex("1B 24"), Hex("0F 41")},
                      BryKanjiFilter::JisAscii}),
     zuvtest::CaseName());
+
+// Lines converted together give what converting them one at a time gives, each followed by
+// its line end: in every direction, with every line end, across the slices they go in.
+struct WholeLinesCase {
+    const char* name;
+    KanjiCode from;
+    std::vector<std::string> lines;
+
+    friend void PrintTo(const WholeLinesCase& c, std::ostream* os) { *os << c.name; }
+};
+
+// Each line end with its name.
+const std::pair<const char*, std::string> kLineEnds[] = {
+    {"CR LF", "\r\n"}, {"LF", "\n"}, {"CR", "\r"}};
+
+std::vector<std::string> Repeated(const std::string& line, int times) {
+    return std::vector<std::string>(static_cast<std::size_t>(times), line);
+}
+
+std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+class WholeLines : public testing::TestWithParam<WholeLinesCase> {};
+
+TEST_P(WholeLines, ConvertAsLineByLine) {
+    const WholeLinesCase& c = GetParam();
+    for (const auto& [lineEndName, lineEnd] : kLineEnds) {
+        for (const KanjiCode to : {SJIS, EUC, JIS}) {
+            if (to == c.from) {
+                continue;
+            }
+            BryKanjiFilter one;
+            one.SetSourceCode(c.from);
+            one.SetTargetCode(to);
+            std::string expected;
+            std::size_t geta = 0;
+            std::string text;
+            for (const std::string& line : c.lines) {
+                geta += one.ConvertLineTo(line, expected).geta;
+                expected += lineEnd;
+                text += line + lineEnd;
+            }
+            BryKanjiFilter whole;
+            whole.SetSourceCode(c.from);
+            whole.SetTargetCode(to);
+            std::string out = "x";
+            LineEndCount ends;
+            const LineConversion made = whole.ConvertLinesTo(text, out, ends);
+            const std::string where = BryKanjiFilter::CodeToName(to) + ", " + lineEndName;
+            EXPECT_TRUE(out == "x" + expected) << where;
+            EXPECT_EQ(made.geta, geta) << where;
+            EXPECT_EQ(ends.AllAre(lineEnd), c.lines.size()) << where;
+            EXPECT_EQ(whole.GetJisMode(), one.GetJisMode()) << where;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryDirection, WholeLines,
+    testing::Values(
+        WholeLinesCase{"kanji kana and ascii", SJIS, {"abc \x82\xa0\x88\x9f", "\xb1\xb2", ""}},
+        WholeLinesCase{"a lead byte before the line end", SJIS, {"a\x82", "\x82\xa0"}},
+        WholeLinesCase{"rows without an euc form", SJIS, {"\xed\x40x", "\xfa\x40", "\xfc"}},
+        WholeLinesCase{"euc kana x0212 and cut pairs",
+                       EUC,
+                       {"\x8e\xb1\xa4\xa2", "\x8f\xb0\xa1", "\xa4", "\x8e", "\x8f\xb0"}},
+        WholeLinesCase{
+            "jis kanji mode across line ends", JIS, {"\x1b$B$\"", "$$", "", "$&\x1b(B", "z"}},
+        WholeLinesCase{"jis katakana mode across line ends",
+                       JIS,
+                       {"\x0e"
+                        "1",
+                        "2\x0f", "a"}},
+        WholeLinesCase{"jis escapes cut off by line ends",
+                       JIS,
+                       {"a\x1b(", "b\x1b$", "$\"\x1b(B", "\x1b", "c"}},
+        WholeLinesCase{"a line longer than a slice", SJIS,
+                       Joined({std::string(70000, 'a') + "\x82\xa0"}, Repeated("\x82\xa0z", 30))},
+        WholeLinesCase{"many lines over many slices", SJIS,
+                       Repeated("abc\x82\xa0\x88\x9f\xb1", 30000)},
+        WholeLinesCase{"jis kanji mode over many slices", JIS,
+                       Joined(Joined({"\x1b$B"}, Repeated("$\"0!", 40000)), {"\x1b(B"})}),
+    zuvtest::CaseName());
+
+TEST(WholeLines, TellOtherLineEnds) {
+    BryKanjiFilter filter;
+    filter.SetSourceCode(SJIS);
+    filter.SetTargetCode(EUC);
+    std::string out;
+    LineEndCount ends;
+    filter.ConvertLinesTo("a\r\nb\nc\rd\r\n", out, ends);
+    EXPECT_EQ(out, "a\r\nb\nc\rd\r\n");
+    for (const auto& [lineEndName, lineEnd] : kLineEnds) {
+        EXPECT_EQ(ends.AllAre(lineEnd), std::nullopt) << lineEndName;
+    }
+    filter.ConvertLinesTo("a\r\n\r", out, ends);
+    EXPECT_EQ(ends.AllAre("\r\n"), std::nullopt) << "a CR alone at the end";
+}
+
+TEST(WholeLines, AreConvertedOnlyBetweenTwoKnownCodes) {
+    for (const KanjiCode code : {SJIS, EUC, JIS}) {
+        BryKanjiFilter filter;
+        filter.SetSourceCode(code);
+        filter.SetTargetCode(code);
+        std::string out;
+        LineEndCount ends;
+        EXPECT_THROW(filter.ConvertLinesTo("a\n", out, ends), std::logic_error);
+    }
+    EXPECT_FALSE(BryKanjiFilter::ConvertsWholeLines(UNKNOWN, EUC));
+    EXPECT_TRUE(BryKanjiFilter::ConvertsWholeLines(JIS, SJIS));
+}
 
 } // namespace

@@ -271,6 +271,23 @@ TEST(Reading, APartOfAFileAndOneThatEndsBeforeIt) {
     close(fd);
 }
 
+// The rest of a part, after a line, whole though it is longer than the blocks read.
+TEST(Reading, TheRestOfAPartAtOnce) {
+    TempDir dir;
+    const std::string rest = std::string(3 << 20, 'x') + "\r\ny\n";
+    WriteBytes(dir.File("in.txt"), "skip\na\r\n" + rest + "after");
+    const int fd = open(dir.File("in.txt").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    BryNewlineFilter filter;
+    filter.AttachForRead(fd, 5, static_cast<off_t>(3 + rest.size()));
+    EXPECT_EQ(filter.ReadLineView(), "a");
+    EXPECT_TRUE(filter.ReadRestView() == rest);
+    EXPECT_TRUE(filter.IsEndOfFile());
+    EXPECT_EQ(filter.ReadRestView(), "");
+    filter.Close();
+    close(fd);
+}
+
 TEST(Writing, BlocksOfLinesGoOutBetweenLines) {
     TempDir dir;
     BryNewlineFilter filter;
