@@ -62,7 +62,8 @@ class SourceLineWriter {
 public:
     SourceLineWriter(BryKanjiFilter& kanjiFilter, KanjiCode kanjiCode, KanjiCode keptCode,
                      const GetaReport& report)
-        : writer(kanjiFilter, kanjiCode, none, report), asReadWins(kanjiCode == keptCode) {}
+        : filter(kanjiFilter), writer(kanjiFilter, kanjiCode, none, report),
+          asReadWins(kanjiCode == keptCode) {}
 
     // Whether a line given with its bytes as read is written with them.
     bool WritesAsRead() const { return asReadWins; }
@@ -78,7 +79,27 @@ public:
         }
     }
 
+    // The next count lines, none given as read, each followed by lineEnd, converted at once
+    // into another code. false, with nothing written, where a line has a 〓 (which needs its
+    // line) or a CR or LF of its own (which a line at a time makes a 〓): they go one at a
+    // time then.
+    bool WriteWhole(std::string_view lines, std::size_t count, std::string_view lineEnd,
+                    AnsiString& out) {
+        if (!BryKanjiFilter::ConvertsWholeLines(filter.GetSourceCode(), filter.GetTargetCode())) {
+            return false;
+        }
+        const std::size_t before = out.size();
+        LineEndCount ends;
+        if (filter.ConvertLinesTo(lines, out, ends).geta != 0 || ends.AllAre(lineEnd) != count) {
+            out.resize(before);
+            return false;
+        }
+        next += static_cast<int>(count);
+        return true;
+    }
+
 private:
+    BryKanjiFilter& filter;
     const LineOrigins none;
     LineWriter writer;
     const bool asReadWins;
@@ -92,13 +113,17 @@ private:
 class BatchedLineWriter {
 public:
     BatchedLineWriter(BryNewlineFilter& filter, SourceLineWriter& lineWriter)
-        : newlineFilter(filter), writer(lineWriter) {}
+        : newlineFilter(filter), writer(lineWriter), lineEnd(filter.LineEnd()) {}
 
+    // Each line is followed by its line end, so that a batch without lines as read can be
+    // converted whole.
     void Add(std::string_view sjis, const std::string_view* asRead) {
         Batch& batch = batches[filling];
         const bool raw = asRead != nullptr && writer.WritesAsRead();
         batch.bytes.append(raw ? *asRead : sjis);
         batch.lines.push_back({batch.bytes.size(), raw});
+        batch.bytes.append(lineEnd);
+        batch.anyAsRead = batch.anyAsRead || raw;
         if (batch.bytes.size() >= kBatchBytes) {
             Hand();
         }
@@ -118,35 +143,41 @@ private:
         bool asRead;     // the bytes are those the line was read with
     };
     struct Batch {
-        AnsiString bytes;
+        AnsiString bytes; // each line followed by its line end
         std::vector<Line> lines;
+        bool anyAsRead = false;
     };
 
     void Hand() {
         second.Wait(); // the other batch is free again
         Batch& full = batches[filling];
         filling ^= 1;
-        batches[filling].bytes.clear();
-        batches[filling].lines.clear();
+        Batch& next = batches[filling];
+        next.bytes.clear();
+        next.lines.clear();
+        next.anyAsRead = false;
         second.Run([this, &full] { Write(full); });
     }
 
     // The batch's lines as written, each with its line end, go out as one block.
     void Write(const Batch& batch) {
-        const std::string_view lineEnd = newlineFilter.LineEnd();
-        std::size_t start = 0;
-        for (const Line& line : batch.lines) {
-            const std::string_view bytes(batch.bytes.data() + start, line.end - start);
-            writer.Next(line.asRead ? &bytes : nullptr);
-            writer.Write(bytes, written);
-            written.append(lineEnd);
-            start = line.end;
+        if (batch.anyAsRead ||
+            !writer.WriteWhole(batch.bytes, batch.lines.size(), lineEnd, written)) {
+            std::size_t start = 0;
+            for (const Line& line : batch.lines) {
+                const std::string_view bytes(batch.bytes.data() + start, line.end - start);
+                writer.Next(line.asRead ? &bytes : nullptr);
+                writer.Write(bytes, written);
+                written.append(lineEnd);
+                start = line.end + lineEnd.size();
+            }
         }
         newlineFilter.WriteBlock(written);
     }
 
     BryNewlineFilter& newlineFilter;
     SourceLineWriter& writer;
+    const std::string_view lineEnd;
     AnsiString written; // used by the second thread only
     Batch batches[2];
     int filling = 0;

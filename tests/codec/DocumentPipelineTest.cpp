@@ -126,16 +126,21 @@ TEST(Pipeline, StandardStreamsWorkOnDescriptors) {
 
 // A document of several batches from a source like the edit control: kept lines (given
 // with the bytes they were read with) are written with them in the code they were read in,
-// converted in any other, every line in order; the same as writing the list at once.
+// converted in any other, every line in order, the 〓 told with their lines; the same as
+// writing the list at once. Batches without kept lines convert whole where no line has a
+// 〓 or a line end of its own.
 TEST(Pipeline, WritesASourceOfManyBatchesAsTheWholeList) {
     TStringList lines;
     LineOrigins origins{EUC, {}, {}};
-    for (int i = 0; i < 60000; ++i) {
+    for (int i = 0; i < 90000; ++i) {
         lines.Add(std::string(static_cast<std::size_t>(i % 97), 'a') + Hex("82 A0"));
-        if (i % 7000 == 3) {
+        if (i < 20000 && i % 7000 == 3) {
             origins.kept.push_back({i, Hex("8F B0 A1") + std::to_string(i)});
         }
     }
+    lines.Strings(45000) += Hex("ED 40"); // no EUC or JIS form
+    lines.Strings(70000) += "\r";
+    lines.Strings(80000) += "\n";
     const LineSource source = [&](const LineSink& sink) {
         std::size_t nextKept = 0;
         for (int i = 0; i < lines.Count(); ++i) {
@@ -148,13 +153,24 @@ TEST(Pipeline, WritesASourceOfManyBatchesAsTheWholeList) {
     TempDir dir;
     BryNewlineFilter newlineFilter;
     BryKanjiFilter kanjiFilter;
-    for (const KanjiCode code : {EUC, JIS, SJIS}) {
-        ASSERT_TRUE(WriteLines(newlineFilter, kanjiFilter, dir.File("source.txt"), source, code,
-                               NewlineType::LF, EUC));
-        WriteDocument(newlineFilter, kanjiFilter, dir.File("list.txt"), lines, code,
-                      NewlineType::LF, origins);
-        EXPECT_TRUE(ReadBytes(dir.File("source.txt")) == ReadBytes(dir.File("list.txt")))
-            << BryKanjiFilter::CodeToName(code);
+    for (const NewlineType newline : {NewlineType::LF, NewlineType::CR_LF, NewlineType::CR}) {
+        for (const KanjiCode code : {EUC, JIS, SJIS}) {
+            std::vector<GetaLine> confirmed;
+            ASSERT_TRUE(WriteLines(newlineFilter, kanjiFilter, dir.File("source.txt"), source, code,
+                                   newline, EUC, [&](const std::vector<GetaLine>& geta) {
+                                       confirmed = geta;
+                                       return true;
+                                   }));
+            std::vector<GetaLine> reported;
+            WriteDocument(newlineFilter, kanjiFilter, dir.File("list.txt"), lines, code, newline,
+                          origins, [&](const GetaLine& line) { reported.push_back(line); });
+            const std::string where =
+                BryKanjiFilter::CodeToName(code) + " " + BryNewlineFilter::TypeToName(newline);
+            EXPECT_TRUE(ReadBytes(dir.File("source.txt")) == ReadBytes(dir.File("list.txt")))
+                << where;
+            EXPECT_EQ(confirmed, reported) << where;
+            EXPECT_EQ(reported.size(), code == SJIS ? 0U : 3U) << where;
+        }
     }
 }
 
