@@ -4,7 +4,7 @@
 # For no file, the 10 MB and the 100 MB corpus file (bench/make-corpus.sh):
 # the time from launch until the window shows the file's title, which the
 # editor sets once the text is in the edit control, and the peak memory of the
-# whole run (/usr/bin/time). For the 100 MB file also the time of File > Save
+# whole run (/usr/bin/time). For the 100 MB files also the time of File > Save
 # until the file has been replaced. Each figure is the best of RUNS runs.
 #
 # Usage: bench/gui-startup.sh [BUILD_DIR [RUNS]]   (results in bench/results/gui-startup-latest.txt)
@@ -103,4 +103,4 @@ measure "no file" "" no
 measure "10 MB (SJIS)" bench/corpus/corpus-10mb-sjis.txt no
 measure "10 MB (EUC)" bench/corpus/corpus-10mb-euc.txt no
 measure "91 MB (SJIS)" bench/corpus/corpus-sjis.txt yes
-measure "91 MB (EUC)" bench/corpus/corpus-euc.txt no
+measure "91 MB (EUC)" bench/corpus/corpus-euc.txt yes
