@@ -108,18 +108,10 @@ std::size_t SliceEnd(std::string_view lines, std::size_t start) {
             return i;
         }
     }
-    for (std::size_t i = start + kSlice; i < size; ++i) {
-        const std::size_t lf = lines.find('\n', i);
-        const std::size_t cr = lines.find('\r', i);
-        i = std::min(lf, cr);
-        if (i == std::string_view::npos) {
-            break;
-        }
-        if (endsLine(i)) {
-            return i + 1;
-        }
-    }
-    return size;
+    const auto next = std::find_if(lines.begin() + static_cast<std::ptrdiff_t>(start + kSlice),
+                                   lines.end(), [](char c) { return IsLineEnd(c); });
+    const auto at = static_cast<std::size_t>(next - lines.begin());
+    return at == size ? size : endsLine(at) ? at + 1 : at + 2;
 }
 
 // A scratch buffer grown for a very long line (bounds are at most 6 bytes a byte, plus 8)
