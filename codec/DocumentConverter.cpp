@@ -130,8 +130,8 @@ public:
 
 private:
     // Lines that all end in the line end written convert at once, as LineConverter would
-    // convert them. Only a 〓 needs to know its line, and other line ends another: then
-    // they go one at a time.
+    // convert them. Where a 〓 needs its line, or another line end must become the one
+    // written, they go one at a time.
     bool ConvertWhole(std::string_view text, BryKanjiFilter::JisMode jisStart) {
         writing.SetSourceCode(ReadAs(from));
         writing.SetTargetCode(to);
