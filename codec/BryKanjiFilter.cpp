@@ -79,18 +79,6 @@ const unsigned char* BytesOf(std::string_view line) {
     return reinterpret_cast<const unsigned char*>(line.data());
 }
 
-// Puts a line end between lines read together, and counts it.
-unsigned char* PutLineEnd(unsigned char* p, const unsigned char* in, std::size_t i,
-                          std::size_t length, LineEndCount& ends) {
-    if (in[i] == '\r') {
-        ++ends.cr;
-        ends.crLf += i + 1 < length && in[i + 1] == '\n' ? 1 : 0;
-    } else {
-        ++ends.lf;
-    }
-    return Put(p, in[i]);
-}
-
 // Where a slice of whole lines from start ends: after the last line end within kSlice
 // bytes, or, for a longer line, after the first one past them. A CR LF stays whole.
 constexpr std::size_t kSlice = std::size_t{64} << 10;
@@ -108,8 +96,9 @@ std::size_t SliceEnd(std::string_view lines, std::size_t start) {
             return i;
         }
     }
-    const auto next = std::find_if(lines.begin() + static_cast<std::ptrdiff_t>(start + kSlice),
-                                   lines.end(), [](char c) { return IsLineEnd(c); });
+    const auto next =
+        std::find_if(lines.begin() + static_cast<std::ptrdiff_t>(start + kSlice), lines.end(),
+                     [](char c) { return IsLineEnd(static_cast<unsigned char>(c)); });
     const auto at = static_cast<std::size_t>(next - lines.begin());
     return at == size ? size : endsLine(at) ? at + 1 : at + 2;
 }
@@ -675,16 +664,6 @@ LineConversion BryKanjiFilter::ConvertLineTo(std::string_view line, AnsiString& 
     return AppendConverted<false>(line, sourceCode, targetCode, out, tally);
 }
 
-std::optional<std::size_t> LineEndCount::AllAre(std::string_view lineEnd) const {
-    if (lineEnd == "\r\n") {
-        return cr == crLf && lf == crLf ? std::optional(crLf) : std::nullopt;
-    }
-    if (lineEnd == "\n") {
-        return cr == 0 ? std::optional(lf) : std::nullopt;
-    }
-    return lf == 0 ? std::optional(cr) : std::nullopt;
-}
-
 bool BryKanjiFilter::ConvertsWholeLines(KanjiCode from, KanjiCode to) {
     return from != to && from != KanjiCode::UNKNOWN && to != KanjiCode::UNKNOWN;
 }
@@ -692,18 +671,23 @@ bool BryKanjiFilter::ConvertsWholeLines(KanjiCode from, KanjiCode to) {
 // Lines are kept apart by their ends alone: no character takes a CR or an LF in, an escape
 // sequence cut off by a line's end takes none, and JIS is written back to ASCII before each.
 // They go in slices of whole lines, so that the scratch stays small and in the cache.
-LineConversion BryKanjiFilter::ConvertLinesTo(std::string_view lines, AnsiString& out,
-                                              LineEndCount& ends) {
+LineConversion BryKanjiFilter::ConvertLinesTo(std::string_view lines, std::string_view lineEnd,
+                                              AnsiString& out, std::size_t& lineCount) {
     if (!ConvertsWholeLines(sourceCode, targetCode)) {
         throw std::logic_error("whole lines convert only from one known code to another");
     }
     Tally tally;
+    tally.lineEnd = lineEnd;
     for (std::size_t start = 0; start < lines.size();) {
         const std::size_t end = SliceEnd(lines, start);
         AppendConverted<true>(lines.substr(start, end - start), sourceCode, targetCode, out, tally);
         start = end;
     }
-    ends = tally.ends;
+    lineCount = tally.lineEnds;
+    if (!lines.empty() && !IsLineEnd(static_cast<unsigned char>(lines.back()))) {
+        out.append(lineEnd); // the last line, which had none
+        ++lineCount;
+    }
     return {tally.geta, tally.exact, tally.selfContained};
 }
 
@@ -740,7 +724,8 @@ AnsiString BryKanjiFilter::Converted(const AnsiString& line, KanjiCode from, Kan
 
 // Bounds: every step but the one towards JIS at most doubles a line (a half-width katakana
 // or a 〓 for one byte). Towards JIS a character of one byte can take six (SI, ESC $ B and a
-// 〓), plus the return at the line's end; between lines, a line end takes four at most.
+// 〓), plus the return at the line's end; between lines, a byte of a line end takes five
+// at most (the return and CR LF).
 template <bool lineEnds>
 LineConversion BryKanjiFilter::AppendConverted(std::string_view line, KanjiCode from, KanjiCode to,
                                                AnsiString& out, Tally& tally) {
@@ -792,6 +777,17 @@ void BryKanjiFilter::AppendVia(AnsiString& out, std::size_t bound, Step step) {
     out.append(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(step(begin) - begin));
 }
 
+// A line end between lines read together: CR LF, LF or CR, written as the line end chosen.
+unsigned char* BryKanjiFilter::PutLineEnd(unsigned char* p, const unsigned char* in, std::size_t& i,
+                                          std::size_t length, Tally& tally) {
+    i += in[i] == kCr && i + 1 < length && in[i + 1] == kLf ? 2 : 1;
+    ++tally.lineEnds;
+    for (const char c : tally.lineEnd) {
+        p = Put(p, static_cast<unsigned char>(c));
+    }
+    return p;
+}
+
 unsigned char* BryKanjiFilter::PutGeta(unsigned char* p, const unsigned char (&geta)[2],
                                        Tally& tally) {
     ++tally.geta;
@@ -815,8 +811,7 @@ unsigned char* BryKanjiFilter::SjisToEucInto(const unsigned char* in, std::size_
         }
         if constexpr (lineEnds) {
             if (kind == LineEndByte) {
-                p = PutLineEnd(p, in, i, length, tally.ends);
-                ++i;
+                p = PutLineEnd(p, in, i, length, tally);
                 continue;
             }
         }
@@ -852,8 +847,7 @@ unsigned char* BryKanjiFilter::EucToSjisInto(const unsigned char* in, std::size_
         }
         if constexpr (lineEnds) {
             if (kind == LineEndByte) {
-                p = PutLineEnd(p, in, i, length, tally.ends);
-                ++i;
+                p = PutLineEnd(p, in, i, length, tally);
                 continue;
             }
         }
@@ -904,8 +898,7 @@ unsigned char* BryKanjiFilter::ReadJisInto(const unsigned char* in, std::size_t 
         }
         const unsigned char c = in[i];
         if (lineEnds && IsLineEnd(c)) {
-            p = PutLineEnd(p, in, i, length, tally.ends);
-            ++i;
+            p = PutLineEnd(p, in, i, length, tally);
         } else if (c < 0x20 && StartsShift(in, i, length)) {
             if (c == kSo) {
                 mode = JisKatakana;
@@ -995,8 +988,7 @@ unsigned char* BryKanjiFilter::WriteJisInto(const unsigned char* in, std::size_t
         unsigned char first = 0;
         unsigned char second = 0;
         if (lineEnds && IsLineEnd(c)) {
-            p = PutLineEnd(EndJisLine(p, mode), in, i, length, tally.ends);
-            ++i;
+            p = PutLineEnd(EndJisLine(p, mode), in, i, length, tally);
         } else if (c < 0x80) {
             if (c < 0x20 && (IsLineEnd(c) || StartsShift(in, i, length))) {
                 p = PutJisGeta(p, mode, tally);

@@ -41,17 +41,6 @@ struct LineConversion {
     bool MustKeepBytes() const { return selfContained && !writesBack; }
 };
 
-// The line ends met in whole lines converted together: CRs and LFs, and CR LF pairs.
-struct LineEndCount {
-    std::size_t cr = 0;
-    std::size_t lf = 0;
-    std::size_t crLf = 0;
-
-    // How many lines end when every end is lineEnd (CR LF, LF or CR); nullopt when one is
-    // another.
-    std::optional<std::size_t> AllAre(std::string_view lineEnd) const;
-};
-
 class BryKanjiFilter {
 public:
     static AnsiString CodeToName(KanjiCode code);
@@ -91,12 +80,13 @@ public:
     // Whether ConvertLinesTo converts between the two codes: from one known code to another
     // (within one code, a line may have to be kept as it was read).
     static bool ConvertsWholeLines(KanjiCode from, KanjiCode to);
-    // Converts whole lines at once, each with its end (CR, LF or CR LF), which is written as
-    // it is: the bytes that ConvertLineTo gives a line at a time, each followed by its line
-    // end, the JIS shift state carrying on as there. Only its count of 〓 tells of the lines,
-    // all of them together; ends counts their ends. Throws std::logic_error where
-    // ConvertsWholeLines does not hold.
-    LineConversion ConvertLinesTo(std::string_view lines, AnsiString& out, LineEndCount& ends);
+    // Converts whole lines at once, each ended by CR LF, LF or CR as a file is read, or by
+    // nothing at the end: the bytes that ConvertLineTo gives a line at a time, each followed
+    // by lineEnd, the JIS shift state carrying on as there. Only its count of 〓 tells of the
+    // lines, all of them together; lineCount is how many there are. Throws std::logic_error
+    // where ConvertsWholeLines does not hold.
+    LineConversion ConvertLinesTo(std::string_view lines, std::string_view lineEnd, AnsiString& out,
+                                  std::size_t& lineCount);
 
     AnsiString SjisToEuc(const AnsiString& line);
     AnsiString EucToSjis(const AnsiString& line);
@@ -111,7 +101,9 @@ private:
         std::size_t geta = 0;
         bool exact = true;
         bool selfContained = true;
-        LineEndCount ends; // of lines converted together
+        // Lines converted together: the line end written, and how many were ended.
+        std::string_view lineEnd;
+        std::size_t lineEnds = 0;
     };
 
     // With lineEnds, line holds whole lines, each with its end.
@@ -123,8 +115,8 @@ private:
     template <typename Step> void AppendVia(AnsiString& out, std::size_t bound, Step step);
 
     // Each step writes at out, which has room for the worst case, and returns the end of
-    // what it wrote. With lineEnds, CR and LF end lines and are written as they are; else
-    // each is a 〓.
+    // what it wrote. With lineEnds, CR LF, LF and CR end lines, each written as the tally's
+    // line end; else CR and LF are each a 〓.
     template <bool lineEnds>
     static unsigned char* SjisToEucInto(const unsigned char* in, std::size_t length,
                                         unsigned char* out, Tally& tally);
@@ -139,6 +131,8 @@ private:
     template <typename Source, bool lineEnds>
     unsigned char* WriteJisInto(const unsigned char* in, std::size_t length, unsigned char* out,
                                 Tally& tally);
+    static unsigned char* PutLineEnd(unsigned char* out, const unsigned char* in, std::size_t& i,
+                                     std::size_t length, Tally& tally);
     // Back to ASCII, as at the end of a line.
     static unsigned char* EndJisLine(unsigned char* out, std::uint8_t& mode);
     static unsigned char* PutGeta(unsigned char* out, const unsigned char (&geta)[2], Tally& tally);

@@ -129,27 +129,20 @@ public:
     }
 
 private:
-    // Lines that all end in the line end written convert at once, as LineConverter would
-    // convert them. Where a 〓 needs its line, or another line end must become the one
-    // written, they go one at a time.
+    // The chunk's lines convert at once, as LineConverter would convert them one at a time.
+    // Where a 〓 needs its line, they go one at a time.
     bool ConvertWhole(std::string_view text, BryKanjiFilter::JisMode jisStart) {
         writing.SetSourceCode(ReadAs(from));
         writing.SetTargetCode(to);
         writing.SetThroughSjis(true);
         writing.SetJisMode(jisStart);
-        LineEndCount counted;
-        const std::size_t geta = writing.ConvertLinesTo(text, result.bytes, counted).geta;
-        const std::optional<std::size_t> ends = counted.AllAre(lineEnd);
-        if (geta != 0 || !ends) {
+        std::size_t lines = 0;
+        if (writing.ConvertLinesTo(text, lineEnd, result.bytes, lines).geta != 0) {
             result.bytes.clear();
             return false;
         }
         result.jisEnd = writing.GetJisMode();
-        result.lines = static_cast<int>(*ends);
-        if (!text.empty() && !text.ends_with(lineEnd)) {
-            result.bytes.append(lineEnd); // the file's last line, which has no line end
-            ++result.lines;
-        }
+        result.lines = static_cast<int>(lines);
         return true;
     }
 

@@ -89,8 +89,8 @@ public:
             return false;
         }
         const std::size_t before = out.size();
-        LineEndCount ends;
-        if (filter.ConvertLinesTo(lines, out, ends).geta != 0 || ends.AllAre(lineEnd) != count) {
+        std::size_t ended = 0;
+        if (filter.ConvertLinesTo(lines, lineEnd, out, ended).geta != 0 || ended != count) {
             out.resize(before);
             return false;
         }

@@ -365,7 +365,8 @@ INSTANTIATE_TEST_SUITE_P(
     zuvtest::CaseName());
 
 // Lines converted together give what converting them one at a time gives, each followed by
-// its line end: in every direction, with every line end, across the slices they go in.
+// the line end written: in every direction, from lines ended in any way, across the slices
+// they go in.
 struct WholeLinesCase {
     const char* name;
     KanjiCode from;
@@ -387,37 +388,70 @@ std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<st
     return a;
 }
 
+// The lines of text as a file is read: CR LF, LF and CR each end one.
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            lines.push_back(text.substr(start, i - start));
+            i += text.compare(i, 2, "\r\n") == 0 ? 1 : 0;
+            start = i + 1;
+        }
+    }
+    if (start < text.size()) {
+        lines.push_back(text.substr(start));
+    }
+    return lines;
+}
+
 class WholeLines : public testing::TestWithParam<WholeLinesCase> {};
 
 TEST_P(WholeLines, ConvertAsLineByLine) {
     const WholeLinesCase& c = GetParam();
-    for (const auto& [lineEndName, lineEnd] : kLineEnds) {
-        for (const KanjiCode to : {SJIS, EUC, JIS}) {
-            if (to == c.from) {
-                continue;
+    // Each line ended as read: all alike, or in turn CR LF, LF and CR; the last without one.
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const auto& [name, lineEnd] : kLineEnds) {
+        std::string text;
+        for (const std::string& line : c.lines) {
+            text += line + lineEnd;
+        }
+        texts.emplace_back(name, text);
+    }
+    std::string mixed;
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+        mixed += c.lines[i] + (i + 1 < c.lines.size() ? kLineEnds[i % 3].second : "");
+    }
+    texts.emplace_back("mixed, the last line without an end", mixed);
+    for (const auto& [readName, text] : texts) {
+        const std::vector<std::string> lines = LinesOf(text);
+        for (const auto& [writtenName, lineEnd] : kLineEnds) {
+            for (const KanjiCode to : {SJIS, EUC, JIS}) {
+                if (to == c.from) {
+                    continue;
+                }
+                BryKanjiFilter one;
+                one.SetSourceCode(c.from);
+                one.SetTargetCode(to);
+                std::string expected;
+                std::size_t geta = 0;
+                for (const std::string& line : lines) {
+                    geta += one.ConvertLineTo(line, expected).geta;
+                    expected += lineEnd;
+                }
+                BryKanjiFilter whole;
+                whole.SetSourceCode(c.from);
+                whole.SetTargetCode(to);
+                std::string out = "x";
+                std::size_t count = 0;
+                const LineConversion made = whole.ConvertLinesTo(text, lineEnd, out, count);
+                const std::string where = BryKanjiFilter::CodeToName(to) + ", read " + readName +
+                                          ", written " + writtenName;
+                EXPECT_TRUE(out == "x" + expected) << where;
+                EXPECT_EQ(made.geta, geta) << where;
+                EXPECT_EQ(count, lines.size()) << where;
+                EXPECT_EQ(whole.GetJisMode(), one.GetJisMode()) << where;
             }
-            BryKanjiFilter one;
-            one.SetSourceCode(c.from);
-            one.SetTargetCode(to);
-            std::string expected;
-            std::size_t geta = 0;
-            std::string text;
-            for (const std::string& line : c.lines) {
-                geta += one.ConvertLineTo(line, expected).geta;
-                expected += lineEnd;
-                text += line + lineEnd;
-            }
-            BryKanjiFilter whole;
-            whole.SetSourceCode(c.from);
-            whole.SetTargetCode(to);
-            std::string out = "x";
-            LineEndCount ends;
-            const LineConversion made = whole.ConvertLinesTo(text, out, ends);
-            const std::string where = BryKanjiFilter::CodeToName(to) + ", " + lineEndName;
-            EXPECT_TRUE(out == "x" + expected) << where;
-            EXPECT_EQ(made.geta, geta) << where;
-            EXPECT_EQ(ends.AllAre(lineEnd), c.lines.size()) << where;
-            EXPECT_EQ(whole.GetJisMode(), one.GetJisMode()) << where;
         }
     }
 }
@@ -449,29 +483,14 @@ INSTANTIATE_TEST_SUITE_P(
                        Joined(Joined({"\x1b$B"}, Repeated("$\"0!", 40000)), {"\x1b(B"})}),
     zuvtest::CaseName());
 
-TEST(WholeLines, TellOtherLineEnds) {
-    BryKanjiFilter filter;
-    filter.SetSourceCode(SJIS);
-    filter.SetTargetCode(EUC);
-    std::string out;
-    LineEndCount ends;
-    filter.ConvertLinesTo("a\r\nb\nc\rd\r\n", out, ends);
-    EXPECT_EQ(out, "a\r\nb\nc\rd\r\n");
-    for (const auto& [lineEndName, lineEnd] : kLineEnds) {
-        EXPECT_EQ(ends.AllAre(lineEnd), std::nullopt) << lineEndName;
-    }
-    filter.ConvertLinesTo("a\r\n\r", out, ends);
-    EXPECT_EQ(ends.AllAre("\r\n"), std::nullopt) << "a CR alone at the end";
-}
-
 TEST(WholeLines, AreConvertedOnlyBetweenTwoKnownCodes) {
     for (const KanjiCode code : {SJIS, EUC, JIS}) {
         BryKanjiFilter filter;
         filter.SetSourceCode(code);
         filter.SetTargetCode(code);
         std::string out;
-        LineEndCount ends;
-        EXPECT_THROW(filter.ConvertLinesTo("a\n", out, ends), std::logic_error);
+        std::size_t count = 0;
+        EXPECT_THROW(filter.ConvertLinesTo("a\n", "\n", out, count), std::logic_error);
     }
     EXPECT_FALSE(BryKanjiFilter::ConvertsWholeLines(UNKNOWN, EUC));
     EXPECT_TRUE(BryKanjiFilter::ConvertsWholeLines(JIS, SJIS));
