@@ -81,8 +81,8 @@ public:
 
     // The next count lines, none given as read, each followed by lineEnd, converted at once
     // into another code. false, with nothing written, where a line has a 〓 (which needs its
-    // line) or a CR or LF of its own (which a line at a time makes a 〓): they go one at a
-    // time then.
+    // line) or a CR or LF of its own that makes another line end (a line at a time makes it a
+    // 〓): they go one at a time then.
     bool WriteWhole(std::string_view lines, std::size_t count, std::string_view lineEnd,
                     AnsiString& out) {
         if (!BryKanjiFilter::ConvertsWholeLines(filter.GetSourceCode(), filter.GetTargetCode())) {
@@ -115,15 +115,18 @@ public:
     BatchedLineWriter(BryNewlineFilter& filter, SourceLineWriter& lineWriter)
         : newlineFilter(filter), writer(lineWriter), lineEnd(filter.LineEnd()) {}
 
-    // Each line is followed by its line end, so that a batch without lines as read can be
-    // converted whole.
+    // Each line is followed by its line end, so that a batch can be converted whole. Not
+    // one with a line as read, nor one where a CR ending a line or an LF starting one would
+    // make one line end with the line end beside it, which no count of them would show.
     void Add(std::string_view sjis, const std::string_view* asRead) {
         Batch& batch = batches[filling];
         const bool raw = asRead != nullptr && writer.WritesAsRead();
-        batch.bytes.append(raw ? *asRead : sjis);
+        const std::string_view line = raw ? *asRead : sjis;
+        batch.bytes.append(line);
         batch.lines.push_back({batch.bytes.size(), raw});
         batch.bytes.append(lineEnd);
-        batch.anyAsRead = batch.anyAsRead || raw;
+        batch.oneAtATime =
+            batch.oneAtATime || raw || line.ends_with('\r') || line.starts_with('\n');
         if (batch.bytes.size() >= kBatchBytes) {
             Hand();
         }
@@ -145,7 +148,7 @@ private:
     struct Batch {
         AnsiString bytes; // each line followed by its line end
         std::vector<Line> lines;
-        bool anyAsRead = false;
+        bool oneAtATime = false; // the lines must be converted one at a time
     };
 
     void Hand() {
@@ -155,13 +158,13 @@ private:
         Batch& next = batches[filling];
         next.bytes.clear();
         next.lines.clear();
-        next.anyAsRead = false;
+        next.oneAtATime = false;
         second.Run([this, &full] { Write(full); });
     }
 
     // The batch's lines as written, each with its line end, go out as one block.
     void Write(const Batch& batch) {
-        if (batch.anyAsRead ||
+        if (batch.oneAtATime ||
             !writer.WriteWhole(batch.bytes, batch.lines.size(), lineEnd, written)) {
             std::size_t start = 0;
             for (const Line& line : batch.lines) {

@@ -138,9 +138,12 @@ TEST(Pipeline, WritesASourceOfManyBatchesAsTheWholeList) {
             origins.kept.push_back({i, Hex("8F B0 A1") + std::to_string(i)});
         }
     }
-    lines.Strings(45000) += Hex("ED 40"); // no EUC or JIS form
-    lines.Strings(70000) += "\r";
-    lines.Strings(80000) += "\n";
+    // One in each batch after the first: each makes a 〓, and the CR that ends a line and
+    // the LF that starts one must not join the line ends around them.
+    lines.Strings(30000) += Hex("ED 40"); // no EUC or JIS form
+    lines.Strings(50000) += "\r";
+    lines.Strings(70000).insert(0, "\n");
+    lines.Strings(85000) += "a\nb";
     const LineSource source = [&](const LineSink& sink) {
         std::size_t nextKept = 0;
         for (int i = 0; i < lines.Count(); ++i) {
@@ -169,7 +172,7 @@ TEST(Pipeline, WritesASourceOfManyBatchesAsTheWholeList) {
             EXPECT_TRUE(ReadBytes(dir.File("source.txt")) == ReadBytes(dir.File("list.txt")))
                 << where;
             EXPECT_EQ(confirmed, reported) << where;
-            EXPECT_EQ(reported.size(), code == SJIS ? 0U : 3U) << where;
+            EXPECT_EQ(reported.size(), code == SJIS ? 0U : 4U) << where;
         }
     }
 }
