@@ -17,10 +17,12 @@ constexpr unsigned char kSS3 = 0x8F; // EUC prefix of a JIS X 0212 character
 constexpr unsigned char kLf = 0x0A;
 constexpr unsigned char kCr = 0x0D;
 // The escape sequences of JIS: ESC $ B shifts to kanji, ESC ( B to ASCII, ESC ( J to JIS
-// Roman (ASCII here); ESC $ and ESC ( with any other final byte shift all the same.
+// Roman (ASCII here), ESC ( I to half-width katakana (as SO does); ESC $ and ESC ( with any
+// other final byte shift to kanji and ASCII all the same.
 constexpr unsigned char kToKanji = 0x24;  // $
 constexpr unsigned char kToSingle = 0x28; // (
 constexpr unsigned char kFinalB = 0x42;
+constexpr unsigned char kFinalI = 0x49;
 constexpr unsigned char kFinalJ = 0x4A;
 
 // The geta mark 〓, written for a character that the target code cannot hold.
@@ -194,6 +196,15 @@ bool StartsShift(const unsigned char* in, std::size_t i, std::size_t length) {
     const unsigned char c = in[i];
     return c == kSo || c == kSi ||
            (c == kEsc && i + 1 < length && (in[i + 1] == kToKanji || in[i + 1] == kToSingle));
+}
+
+// The mode that an escape sequence shifts to, by the byte after ESC and its final byte (none
+// when the sequence is cut off).
+std::uint8_t ModeAfterEscape(unsigned char set, int final) {
+    if (set == kToKanji) {
+        return BryKanjiFilter::JisKanji;
+    }
+    return final == kFinalI ? BryKanjiFilter::JisKatakana : BryKanjiFilter::JisAscii;
 }
 
 // Follows the shifts of a JIS line to tell whether they are exactly those that the
@@ -640,7 +651,8 @@ std::optional<BryKanjiFilter::JisMode> BryKanjiFilter::JisModeAfter(std::string_
         case kSi:
             return JisAscii;
         default:
-            return in[p + 1] == kToKanji ? JisKanji : JisAscii;
+            return static_cast<JisMode>(
+                ModeAfterEscape(in[p + 1], p + 2 < lines.size() ? in[p + 2] : -1));
         }
     }
     return std::nullopt;
@@ -913,7 +925,7 @@ unsigned char* BryKanjiFilter::ReadJisInto(const unsigned char* in, std::size_t 
                 const bool kanji = in[i + 1] == kToKanji;
                 const bool cut = i + 2 == length || (lineEnds && IsLineEnd(in[i + 2]));
                 const int final = cut ? -1 : in[i + 2];
-                mode = kanji ? JisKanji : JisAscii;
+                mode = ModeAfterEscape(in[i + 1], final);
                 shifts.Add(kanji ? (final == kFinalB ? JisShiftCheck::EscDollarB
                                                      : JisShiftCheck::OtherShift)
                                  : (final == kFinalB   ? JisShiftCheck::EscParenB

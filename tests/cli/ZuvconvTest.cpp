@@ -69,6 +69,11 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertCase{"sjis to jis with CR", kSjisText, "--to jis --newline cr", kJisText},
         ConvertCase{"jis to sjis keeping CR", kJisText, "--to sjis --newline keep",
                     "a\x82\xA0\r\xB1\r"},
+        // half-width katakana designated by ESC ( I, as other tools write them
+        ConvertCase{"jis katakana designated to sjis", "\x1B(I1234\x1B(B\n", "--from jis --to sjis",
+                    "\xB1\xB2\xB3\xB4\n"},
+        ConvertCase{"detected jis katakana designated to euc", "\x1B(I1\x1B(B\n\x1B(I2\n3\n",
+                    "--to euc", "\x8E\xB1\n\x8E\xB2\n\x8E\xB3\n"},
         // a stated code wins over the content
         ConvertCase{"stated code wins", kEucText, "--from sjis --to sjis", kEucText},
         // no line end: CR LF, and the last line gets one too

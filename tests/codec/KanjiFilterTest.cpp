@@ -76,6 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DetectCase{"E0 with DEL trail", "E0 7F 82", KanjiCode::UNKNOWN},
                     DetectCase{"kanji escape", "1B 24 42", KanjiCode::JIS},
                     DetectCase{"ascii escape", "1B 28 42", KanjiCode::JIS},
+                    DetectCase{"katakana escape", "1B 28 49 31", KanjiCode::JIS},
                     DetectCase{"other escape", "1B 4B 82", KanjiCode::UNKNOWN},
                     DetectCase{"ESC at the end", "61 1B", KanjiCode::UNKNOWN},
                     DetectCase{"E0 at the end", "E0", KanjiCode::UNKNOWN},
@@ -149,7 +150,17 @@ INSTANTIATE_TEST_SUITE_P(
         // ESC $ @ and ESC ( J are read like ESC $ B and ESC ( B
         ConversionCase{"old kanji designation jis to sjis", JIS, SJIS, "1B 24 40 24 22 1B 28 4A 61",
                        "82 A0 61"},
-        ConversionCase{"katakana designation jis to sjis", JIS, SJIS, "1B 28 49 31", "31"},
+        // ESC ( I shifts to half-width katakana as SO does; writing keeps SO and SI
+        ConversionCase{"katakana designation jis to sjis", JIS, SJIS,
+                       "1B 28 49 31 32 33 34 1B 28 42", "B1 B2 B3 B4"},
+        ConversionCase{"katakana designation jis to euc", JIS, EUC, "1B 28 49 21 5F 1B 28 4A 61",
+                       "8E A1 8E DF 61"},
+        ConversionCase{"katakana designation ended by SI", JIS, SJIS, "1B 28 49 31 0F 31", "B1 31"},
+        ConversionCase{"katakana designation then kanji", JIS, SJIS,
+                       "1B 28 49 31 1B 24 42 24 22 1B 28 42", "B1 82 A0"},
+        ConversionCase{"katakana designation takes only katakana", JIS, SJIS, "1B 28 49 60 31",
+                       "81 AC B1"},
+        ConversionCase{"ESC ( I cut off jis to sjis", JIS, SJIS, "61 1B 28", "61"},
         // an ESC that starts no sequence is data
         ConversionCase{"stray ESC jis to euc", JIS, EUC, "1B 41 1B", "1B 41 1B"},
         // NUL is data in every direction
@@ -345,6 +356,12 @@ INSTANTIATE_TEST_SUITE_P(
         JisStateCase{"back to ascii", {Hex("1B 24 42 30 21 1B 28 42")}, BryKanjiFilter::JisAscii},
         JisStateCase{"katakana left open", {Hex("0E 31")}, BryKanjiFilter::JisKatakana},
         JisStateCase{"shift in", {Hex("0E 31 0F")}, BryKanjiFilter::JisAscii},
+        JisStateCase{"katakana designated", {Hex("1B 28 49 31")}, BryKanjiFilter::JisKatakana},
+        JisStateCase{"katakana designated then returned",
+                     {Hex("1B 28 49 31 1B 28 42")},
+                     BryKanjiFilter::JisAscii},
+        JisStateCase{
+            "ESC ( cut off by the line end", {Hex("0E 31 1B 28")}, BryKanjiFilter::JisAscii},
         JisStateCase{"lines without shifts after the last",
                      {Hex("1B 24 42 30 21"), "ab", "c"},
                      BryKanjiFilter::JisKanji},

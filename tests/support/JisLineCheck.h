@@ -17,7 +17,8 @@ inline std::optional<std::string> JisLineFault(std::string_view line, bool conve
     for (std::size_t i = 0; i < line.size(); ++i) {
         const auto c = static_cast<unsigned char>(line[i]);
         if (c == 0x1B && i + 1 < line.size() && (line[i + 1] == '$' || line[i + 1] == '(')) {
-            mode = line[i + 1] == '$' ? 2 : 0;
+            const bool katakana = line[i + 1] == '(' && i + 2 < line.size() && line[i + 2] == 'I';
+            mode = line[i + 1] == '$' ? 2 : katakana ? 1 : 0;
             i += 2;
         } else if (c == 0x0E || c == 0x0F) {
             mode = c == 0x0E ? 1 : 0;
