@@ -1,7 +1,8 @@
-// What a JIS line this program wrote may hold, read from ASCII mode: it ends in ASCII mode,
-// and where it was converted (not kept as read), kanji mode holds only 0x21-0x7E, katakana
-// mode only 0x21-0x5F and ASCII mode nothing of 0x80 or above. Header-only and free of the
-// test framework, for the tests and the fuzzer alike.
+// What a JIS line this program wrote may hold, read from ASCII mode: where it was converted
+// (not kept as read), it ends in ASCII mode, kanji mode holds only 0x21-0x7E, katakana mode
+// (after SO or ESC ( I) only 0x21-0x5F and ASCII mode nothing of 0x80 or above; a kept line
+// may end in any mode, as it was read. Header-only and free of the test framework, for the
+// tests and the fuzzer alike.
 #pragma once
 
 #include <cstddef>
@@ -31,7 +32,7 @@ inline std::optional<std::string> JisLineFault(std::string_view line, bool conve
             }
         }
     }
-    if (mode != 0) {
+    if (converted && mode != 0) {
         return std::string("the line ends outside ASCII mode");
     }
     return std::nullopt;
