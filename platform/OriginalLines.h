@@ -14,8 +14,8 @@ class OriginalLines {
 public:
     struct Line {
         std::string_view bytes;
-        bool asRead; // as read, in the file's code; else CP932
-        JisShifts jis;
+        bool asRead;   // as read, in the file's code; else CP932
+        JisShifts jis; // of the bytes as read
     };
 
     // expected: about how many bytes the lines will hold. Room for them is made when the

@@ -30,13 +30,15 @@ class TScintillaEdit : public QsciScintilla {
 public:
     explicit TScintillaEdit(QWidget* parent = nullptr);
 
-    // Gives the CP932 form of bytes a line was read with.
+    // Gives the CP932 form of bytes a line was read with, read from the JIS shift state
+    // they were read in.
     using KeptLineDecoder = std::function<AnsiString(const LineAsRead& line)>;
 
     // Replaces the text in one bulk fill without undo history; the caret goes
     // to the start and word wrap is on afterwards. The modified flag is kept.
     // kept: the bytes, as read, of lines whose text would not write back to
-    // them; they are held, with the line's state, while the line is unchanged.
+    // them, with their JIS shift states; they are held, with the line's state, while the
+    // line is unchanged.
     // toSjis gives their CP932 form (needed when kept is not empty).
     void SetLines(const TStringList& lines, KeptLines kept = {}, KeptLineDecoder toSjis = {});
     // Takes a line's CP932 text and, for a kept line, the bytes it was read with.
