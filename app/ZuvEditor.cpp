@@ -93,7 +93,8 @@ bool ZuvEditor::LoadFile(const AnsiString& path, KanjiCode code) {
             reading->code, FileSize(file.Get()), [&](const TScintillaEdit::LineSink& add) {
                 converter.Decode(reading->code, [&](std::string_view sjis, std::string_view raw,
                                                     const LineConversion& read) {
-                    add(sjis, read.MustKeepBytes() ? &raw : nullptr);
+                    const LineAsRead asRead = read.AsRead(raw);
+                    add(sjis, read.MustKeepBytes() ? &asRead : nullptr);
                 });
             });
     } catch (const BryNewlineFilterIOException&) {

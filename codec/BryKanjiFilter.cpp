@@ -17,10 +17,12 @@ constexpr unsigned char kSS3 = 0x8F; // EUC prefix of a JIS X 0212 character
 constexpr unsigned char kLf = 0x0A;
 constexpr unsigned char kCr = 0x0D;
 // The escape sequences of JIS: ESC $ B shifts to kanji, ESC ( B to ASCII, ESC ( J to JIS
-// Roman (ASCII here); ESC $ and ESC ( with any other final byte shift all the same.
+// Roman (ASCII here), ESC ( I to half-width katakana (as SO does); ESC $ and ESC ( with any
+// other final byte shift to kanji and ASCII all the same.
 constexpr unsigned char kToKanji = 0x24;  // $
 constexpr unsigned char kToSingle = 0x28; // (
 constexpr unsigned char kFinalB = 0x42;
+constexpr unsigned char kFinalI = 0x49;
 constexpr unsigned char kFinalJ = 0x4A;
 
 // The geta mark 〓, written for a character that the target code cannot hold.
@@ -196,10 +198,19 @@ bool StartsShift(const unsigned char* in, std::size_t i, std::size_t length) {
            (c == kEsc && i + 1 < length && (in[i + 1] == kToKanji || in[i + 1] == kToSingle));
 }
 
+// The mode that an escape sequence shifts to, by the byte after ESC and its final byte (none
+// when the sequence is cut off).
+std::uint8_t ModeAfterEscape(unsigned char set, int final) {
+    if (set == kToKanji) {
+        return BryKanjiFilter::JisKanji;
+    }
+    return final == kFinalI ? BryKanjiFilter::JisKatakana : BryKanjiFilter::JisAscii;
+}
+
 // Follows the shifts of a JIS line to tell whether they are exactly those that the
 // conversion to JIS writes for its characters (WriteJisInto): ESC $ B before kanji, ESC ( B
 // back to ASCII inside the line and ESC ( J at its end, SO and SI around katakana, and
-// nothing else. Such a line, started in ASCII mode, writes back to its own bytes.
+// nothing else. Such a line writes back to its own bytes, converted from the mode it started in.
 class JisShiftCheck {
 public:
     enum Kind : std::uint8_t { Ascii = 0, Katakana = 1, Kanji = 2, End = 3 };
@@ -212,7 +223,7 @@ public:
         OtherShift = 7
     };
 
-    explicit JisShiftCheck(std::uint8_t startMode) : exact(startMode == Ascii) {}
+    explicit JisShiftCheck(std::uint8_t startMode) : last(static_cast<Kind>(startMode)) {}
 
     void Add(Shift shift) {
         exact = exact && pendingCount < 2;
@@ -235,8 +246,8 @@ public:
     bool Exact() const { return exact; }
 
 private:
-    bool exact;
-    Kind last = Ascii;
+    bool exact = true;
+    Kind last;
     unsigned pending = 0;
     unsigned pendingCount = 0;
 };
@@ -640,7 +651,8 @@ std::optional<BryKanjiFilter::JisMode> BryKanjiFilter::JisModeAfter(std::string_
         case kSi:
             return JisAscii;
         default:
-            return in[p + 1] == kToKanji ? JisKanji : JisAscii;
+            return static_cast<JisMode>(
+                ModeAfterEscape(in[p + 1], p + 2 < lines.size() ? in[p + 2] : -1));
         }
     }
     return std::nullopt;
@@ -688,7 +700,7 @@ LineConversion BryKanjiFilter::ConvertLinesTo(std::string_view lines, std::strin
         out.append(lineEnd); // the last line, which had none
         ++lineCount;
     }
-    return {tally.geta, tally.exact, tally.selfContained};
+    return Found(tally);
 }
 
 AnsiString BryKanjiFilter::SjisToEuc(const AnsiString& line) {
@@ -763,7 +775,7 @@ LineConversion BryKanjiFilter::AppendConverted(std::string_view line, KanjiCode 
         converted.reset();
         convertedRoom = 0;
     }
-    return {tally.geta, tally.exact, tally.selfContained};
+    return Found(tally);
 }
 
 // The scratch only grows, and is not cleared: only what the steps write takes memory.
@@ -786,6 +798,11 @@ unsigned char* BryKanjiFilter::PutLineEnd(unsigned char* p, const unsigned char*
         p = Put(p, static_cast<unsigned char>(c));
     }
     return p;
+}
+
+LineConversion BryKanjiFilter::Found(const Tally& tally) {
+    const bool selfContained = tally.jis == JisShifts{};
+    return {tally.geta, tally.exact, selfContained, tally.jis};
 }
 
 unsigned char* BryKanjiFilter::PutGeta(unsigned char* p, const unsigned char (&geta)[2],
@@ -886,7 +903,7 @@ unsigned char* BryKanjiFilter::ReadJisInto(const unsigned char* in, std::size_t 
     // The mode in a local: what p points at cannot alias it.
     std::uint8_t mode = jisMode;
     JisShiftCheck shifts(mode);
-    const bool startsInAscii = mode == JisAscii;
+    const std::uint8_t startMode = mode;
     for (std::size_t i = 0; i < length;) {
         if (mode == JisAscii) {
             i = MapWords(in, i, length, p, JisAsciiRun, Same);
@@ -913,7 +930,7 @@ unsigned char* BryKanjiFilter::ReadJisInto(const unsigned char* in, std::size_t 
                 const bool kanji = in[i + 1] == kToKanji;
                 const bool cut = i + 2 == length || (lineEnds && IsLineEnd(in[i + 2]));
                 const int final = cut ? -1 : in[i + 2];
-                mode = kanji ? JisKanji : JisAscii;
+                mode = ModeAfterEscape(in[i + 1], final);
                 shifts.Add(kanji ? (final == kFinalB ? JisShiftCheck::EscDollarB
                                                      : JisShiftCheck::OtherShift)
                                  : (final == kFinalB   ? JisShiftCheck::EscParenB
@@ -942,21 +959,35 @@ unsigned char* BryKanjiFilter::ReadJisInto(const unsigned char* in, std::size_t 
     }
     shifts.Meet(JisShiftCheck::End);
     tally.exact = tally.exact && shifts.Exact();
-    tally.selfContained = startsInAscii && mode == JisAscii;
+    tally.jis = {startMode, mode};
     jisMode = mode;
+    return p;
+}
+
+// Shifts inside a line as the conversion to JIS writes them: back to ASCII by ESC ( B or SI
+// first, so kanji never switch to katakana directly, nor katakana to kanji.
+unsigned char* BryKanjiFilter::PutShift(unsigned char* p, std::uint8_t& mode, std::uint8_t to) {
+    if (mode == to) {
+        return p;
+    }
+    if (mode == JisKanji) {
+        p = PutEscape(p, kToSingle, kFinalB);
+    } else if (mode == JisKatakana) {
+        p = Put(p, kSi);
+    }
+    if (to == JisKanji) {
+        p = PutEscape(p, kToKanji, kFinalB);
+    } else if (to == JisKatakana) {
+        p = Put(p, kSo);
+    }
+    mode = to;
     return p;
 }
 
 // Puts a kanji-mode pair, shifting to kanji first.
 unsigned char* BryKanjiFilter::PutJisKanji(unsigned char* p, std::uint8_t& mode,
                                            unsigned char first, unsigned char second) {
-    if (mode == JisKatakana) {
-        p = Put(p, kSi);
-    }
-    if (mode != JisKanji) {
-        p = PutEscape(p, kToKanji, kFinalB);
-    }
-    mode = JisKanji;
+    p = PutShift(p, mode, JisKanji);
     return Put(Put(p, first), second);
 }
 
@@ -966,6 +997,16 @@ unsigned char* BryKanjiFilter::PutJisGeta(unsigned char* p, std::uint8_t& mode, 
     return PutJisKanji(p, mode, kGetaJis[0], kGetaJis[1]);
 }
 
+// Only JIS has shift states; in the other codes both are ASCII, and nothing is shifted.
+void BryKanjiFilter::AppendAsRead(const LineAsRead& line, AnsiString& out) {
+    unsigned char shift[6];
+    const unsigned char* const end = PutShift(shift, jisMode, line.jis.start);
+    out.append(reinterpret_cast<const char*>(shift), static_cast<std::size_t>(end - shift));
+    out.append(line.bytes);
+    jisMode = line.jis.end;
+}
+
+// The return at a line's end is ESC ( J, not ESC ( B.
 unsigned char* BryKanjiFilter::EndJisLine(unsigned char* p, std::uint8_t& mode) {
     if (mode == JisKanji) {
         p = PutEscape(p, kToSingle, kFinalJ);
@@ -995,26 +1036,13 @@ unsigned char* BryKanjiFilter::WriteJisInto(const unsigned char* in, std::size_t
                 ++i;
                 continue;
             }
-            if (mode == JisKanji) {
-                p = PutEscape(p, kToSingle, kFinalB);
-            } else if (mode == JisKatakana) {
-                p = Put(p, kSi);
-            }
-            mode = JisAscii;
-            p = Put(p, c);
+            p = Put(PutShift(p, mode, JisAscii), c);
             i = MapWords(in, i + 1, length, p, AsciiTextForJis, Same);
         } else if (Source::Kanji(in, i, length, first, second)) {
             p = PutJisKanji(p, mode, first, second);
             i = Source::KanjiRun(in, i + 2, length, p);
         } else if (Source::Katakana(in, i, length, first)) {
-            if (mode == JisKanji) {
-                p = PutEscape(p, kToSingle, kFinalB);
-            }
-            if (mode != JisKatakana) {
-                p = Put(p, kSo);
-            }
-            mode = JisKatakana;
-            p = Put(p, first);
+            p = Put(PutShift(p, mode, JisKatakana), first);
             i += Source::kKatakanaLength;
         } else {
             p = PutJisGeta(p, mode, tally);

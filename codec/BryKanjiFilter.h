@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/AnsiString.h"
+#include "platform/KeptLine.h"
 #include "platform/TStringList.h"
 
 #include <array>
@@ -30,15 +31,19 @@ struct LineConversion {
     // Shift_JIS rows 0xED-0xEE and 0xF0-0xFC, CR, LF, and in JIS SO, SI and an ESC before
     // '$' or '('.
     std::size_t geta = 0;
-    // Converting the result back to the source code, from ASCII mode, gives the line's
-    // bytes again.
+    // Converting the result back to the source code, from the JIS shift state the line was
+    // read from, gives the line's bytes again (and ends in ASCII mode, as written JIS does).
     bool writesBack = true;
-    // The line's bytes can stand where its converted form would: false for a JIS line that
-    // starts or ends in katakana or kanji mode.
+    // The line reads the same on its own: false for a JIS line that starts or ends in
+    // katakana or kanji mode.
     bool selfContained = true;
+    // The JIS shift states that reading the line started and ended in.
+    JisShifts jis;
 
-    // The line's own bytes must be kept to write it back in the code it was read in.
-    bool MustKeepBytes() const { return selfContained && !writesBack; }
+    // The line's own bytes, with their shift states, must be kept to write it back in the
+    // code it was read in.
+    bool MustKeepBytes() const { return !writesBack; }
+    LineAsRead AsRead(std::string_view bytes) const { return {bytes, jis}; }
 };
 
 class BryKanjiFilter {
@@ -60,6 +65,10 @@ public:
     enum JisMode : std::uint8_t { JisAscii = 0, JisKatakana = 1, JisKanji = 2 };
     JisMode GetJisMode() const { return static_cast<JisMode>(jisMode); }
     void SetJisMode(JisMode mode) { jisMode = mode; }
+    // Appends a line's bytes as read, in the code written, after the lines written before:
+    // the shift to the JIS mode it was read in goes before it where those end in another
+    // mode, and the lines after it go on from the mode it ends in.
+    void AppendAsRead(const LineAsRead& line, AnsiString& out);
     // The shift state after reading lines (whole lines, as JIS) in any state, set by the
     // last shift in them; none when they hold no shift or the last one may be part of an
     // escape sequence before it.
@@ -100,7 +109,7 @@ private:
     struct Tally {
         std::size_t geta = 0;
         bool exact = true;
-        bool selfContained = true;
+        JisShifts jis;
         // Lines converted together: the line end written, and how many were ended.
         std::string_view lineEnd;
         std::size_t lineEnds = 0;
@@ -136,6 +145,9 @@ private:
     // Back to ASCII, as at the end of a line.
     static unsigned char* EndJisLine(unsigned char* out, std::uint8_t& mode);
     static unsigned char* PutGeta(unsigned char* out, const unsigned char (&geta)[2], Tally& tally);
+    static LineConversion Found(const Tally& tally);
+    // From mode to the mode to, as inside a line.
+    static unsigned char* PutShift(unsigned char* out, std::uint8_t& mode, std::uint8_t to);
     static unsigned char* PutJisKanji(unsigned char* out, std::uint8_t& mode, unsigned char first,
                                       unsigned char second);
     static unsigned char* PutJisGeta(unsigned char* out, std::uint8_t& mode, Tally& tally);

@@ -72,13 +72,14 @@ public:
             writer.WriteConverted(index, raw, 0, out);
             return;
         }
-        std::string_view sjis;
-        const LineConversion read = decoder.Decode(raw, sjis);
-        // Such a line either writes back to its own bytes or is kept as read.
-        if (sameCode && read.selfContained) {
+        // Each line either writes back to its own bytes, from the JIS shift state that the
+        // line before ends in, or is kept as read: so all of them are as read.
+        if (sameCode) {
             out.append(raw);
             return;
         }
+        std::string_view sjis;
+        const LineConversion read = decoder.Decode(raw, sjis);
         writer.WriteConverted(index, sjis, read.geta, out);
     }
 

@@ -39,7 +39,7 @@ LoadedDocument Decode(const BryNewlineFilter& newlineFilter, BryKanjiFilter& kan
                 origins.geta.push_back({i, result.geta});
             }
             if (keep && result.MustKeepBytes()) {
-                origins.kept.push_back({i, std::move(line)});
+                origins.kept.push_back({i, std::move(line), result.jis});
             }
             line.assign(converted);
         }
@@ -68,12 +68,12 @@ public:
     // Whether a line given with its bytes as read is written with them.
     bool WritesAsRead() const { return asReadWins; }
     // The next line is given with these bytes as read, or none.
-    void Next(const std::string_view* bytes) { asRead = bytes; }
+    void Next(const LineAsRead* bytes) { asRead = bytes; }
 
     void Write(std::string_view line, AnsiString& out) {
         const int index = next++;
         if (asRead && asReadWins) {
-            out.append(*asRead);
+            writer.WriteAsRead(*asRead, out);
         } else {
             writer.WriteConverted(index, line, 0, out);
         }
@@ -103,7 +103,7 @@ private:
     const LineOrigins none;
     LineWriter writer;
     const bool asReadWins;
-    const std::string_view* asRead = nullptr;
+    const LineAsRead* asRead = nullptr;
     int next = 0;
 };
 
@@ -118,12 +118,12 @@ public:
     // Each line is followed by its line end, so that a batch can be converted whole. Not
     // one with a line as read, nor one where a CR ending a line or an LF starting one would
     // make one line end with the line end beside it, which no count of them would show.
-    void Add(std::string_view sjis, const std::string_view* asRead) {
+    void Add(std::string_view sjis, const LineAsRead* asRead) {
         Batch& batch = batches[filling];
         const bool raw = asRead != nullptr && writer.WritesAsRead();
-        const std::string_view line = raw ? *asRead : sjis;
+        const std::string_view line = raw ? asRead->bytes : sjis;
         batch.bytes.append(line);
-        batch.lines.push_back({batch.bytes.size(), raw});
+        batch.lines.push_back({batch.bytes.size(), raw, raw ? asRead->jis : JisShifts{}});
         batch.bytes.append(lineEnd);
         batch.oneAtATime =
             batch.oneAtATime || raw || line.ends_with('\r') || line.starts_with('\n');
@@ -144,6 +144,7 @@ private:
     struct Line {
         std::size_t end; // in the batch's bytes
         bool asRead;     // the bytes are those the line was read with
+        JisShifts jis;   // and the shift states they were read in
     };
     struct Batch {
         AnsiString bytes; // each line followed by its line end
@@ -169,7 +170,8 @@ private:
             std::size_t start = 0;
             for (const Line& line : batch.lines) {
                 const std::string_view bytes(batch.bytes.data() + start, line.end - start);
-                writer.Next(line.asRead ? &bytes : nullptr);
+                const LineAsRead asRead{bytes, line.jis};
+                writer.Next(line.asRead ? &asRead : nullptr);
                 writer.Write(bytes, written);
                 written.append(lineEnd);
                 start = line.end + lineEnd.size();
@@ -191,9 +193,8 @@ private:
 void WriteBatched(const LineSource& source, BryNewlineFilter& newlineFilter,
                   SourceLineWriter& writer) {
     BatchedLineWriter batches(newlineFilter, writer);
-    source([&batches](std::string_view sjis, const std::string_view* asRead) {
-        batches.Add(sjis, asRead);
-    });
+    source(
+        [&batches](std::string_view sjis, const LineAsRead* asRead) { batches.Add(sjis, asRead); });
     batches.Finish();
 }
 

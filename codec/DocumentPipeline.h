@@ -47,7 +47,7 @@ std::vector<GetaLine> CountGeta(BryKanjiFilter& kanjiFilter, const TStringList& 
 
 // Lines handed over one at a time: the Shift_JIS text and, for a kept line, the bytes it was
 // read with. A source hands all of its lines to the sink, in order.
-using LineSink = std::function<void(std::string_view sjis, const std::string_view* asRead)>;
+using LineSink = std::function<void(std::string_view sjis, const LineAsRead* asRead)>;
 using LineSource = std::function<void(const LineSink&)>;
 
 // Asked once every line has been written, before the file is put in place, whether the

@@ -15,10 +15,8 @@ bool LineWriter::Transforms() const {
 
 void LineWriter::Write(std::string_view line, AnsiString& out) {
     const int index = next++;
-    // A kept line that starts and ends in JIS ASCII mode sits between converted lines,
-    // which end in ASCII mode too.
     if (keptAsRead && nextKept < origins.kept.size() && origins.kept[nextKept].index == index) {
-        out.append(origins.kept[nextKept++].bytes);
+        WriteAsRead(origins.kept[nextKept++].AsRead(), out);
         return;
     }
     WriteConverted(index, line, origins.geta.empty() ? 0 : ReadAsGeta(index), out);

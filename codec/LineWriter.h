@@ -23,9 +23,9 @@ struct GetaLine {
 struct LineOrigins {
     KanjiCode code = KanjiCode::UNKNOWN; // the code they were read in
     // Lines whose Shift_JIS form, written in that code, would not give back their bytes
-    // (JIS X 0212 characters, invalid bytes, other tools' escape sequences); a JIS line is
-    // kept only when it starts and ends in ASCII mode. A file whose lines all write back
-    // keeps none.
+    // (JIS X 0212 characters, invalid bytes, other tools' escape sequences, JIS that ends
+    // in katakana or kanji mode), with the JIS shift states they were read in. A file whose
+    // lines all write back keeps none.
     KeptLines kept;
     // Lines that reading gave 〓 for characters without a Shift_JIS form, in ascending order.
     std::vector<GetaLine> geta;
@@ -48,6 +48,10 @@ public:
     bool Transforms() const;
     // The next line, by its place in the list of origins.
     void Write(std::string_view line, AnsiString& out);
+    // A line written with its bytes as read, in the code they were read in.
+    void WriteAsRead(const LineAsRead& line, AnsiString& out) {
+        kanjiFilter.AppendAsRead(line, out);
+    }
     // Line index converted, readGeta being the 〓 that reading it wrote.
     void WriteConverted(int index, std::string_view line, std::size_t readGeta, AnsiString& out);
     // Reports the 〓 that reading wrote, for lines written as they are.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/AnsiString.h"
+#include "platform/KeptLine.h"
 
 #include <cstddef>
 #include <string_view>
@@ -13,7 +14,8 @@ class OriginalLines {
 public:
     struct Line {
         std::string_view bytes;
-        bool asRead; // as read, in the file's code; else CP932
+        bool asRead;   // as read, in the file's code; else CP932
+        JisShifts jis; // of the bytes as read
     };
 
     // expected: about how many bytes the lines will hold. Room for them is made when the
@@ -22,7 +24,7 @@ public:
     explicit OriginalLines(std::size_t expected = 0) : expectedBytes(expected) {}
 
     // Its number is the count of lines before it plus one.
-    void Add(std::string_view bytes, bool asRead);
+    void Add(std::string_view bytes, bool asRead, JisShifts jis = {});
     std::size_t Count() const { return ends.size(); }
     bool Empty() const { return ends.empty(); }
     // Line number, from 1 to Count(); the view lasts until the next Add.
@@ -33,4 +35,5 @@ private:
     AnsiString bytes;
     std::vector<std::size_t> ends; // where each line's bytes end
     std::vector<bool> asRead;
+    std::vector<JisShifts> jis;
 };

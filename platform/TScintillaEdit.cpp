@@ -345,7 +345,7 @@ void TScintillaEdit::SetLines(const TStringList& lines, KeptLines kept, KeptLine
         int index = 0;
         for (const AnsiString& line : lines) {
             if (withKept && nextKept != kept.end() && nextKept->index == index) {
-                const std::string_view asRead = nextKept->bytes;
+                const LineAsRead asRead = nextKept->AsRead();
                 add(line, &asRead);
                 ++nextKept;
             } else {
@@ -364,10 +364,10 @@ void TScintillaEdit::FillLines(std::size_t sizeHint, KeptLineDecoder decoder,
     // Taken over only once the text is known to fit, so a refused fill keeps the old ones.
     OriginalLines newOriginals(sizeHint);
     int index = 0;
-    produce([&](std::string_view text, const std::string_view* asRead) {
+    produce([&](std::string_view text, const LineAsRead* asRead) {
         const bool canonical = loader.Add(text);
         if (asRead && decoder) {
-            newOriginals.Add(*asRead, true);
+            newOriginals.Add(asRead->bytes, true, asRead->jis);
             linesWithState.push_back(index);
         } else if (!canonical) {
             newOriginals.Add(text, false);
@@ -414,15 +414,16 @@ long TScintillaEdit::LineState(int line) const {
 // A line whose state survived the edits is unchanged when its text still is
 // what it was given as; asRead then holds the bytes it was read with, if kept.
 // Touches nothing of the control, so it may run on another thread.
-void TScintillaEdit::LineBytes(long state, std::string_view text,
-                               std::optional<std::string_view>& asRead, AnsiString& bytes) const {
+void TScintillaEdit::LineBytes(long state, std::string_view text, std::optional<LineAsRead>& asRead,
+                               AnsiString& bytes) const {
     asRead.reset();
     if (state > 0 && static_cast<size_t>(state) <= originals.Count()) {
         const OriginalLines::Line original = originals.Number(static_cast<size_t>(state));
-        bytes = original.asRead ? toSjis(original.bytes) : AnsiString(original.bytes);
+        const LineAsRead read{original.bytes, original.jis};
+        bytes = original.asRead ? toSjis(read) : AnsiString(original.bytes);
         if (cp932::Decode(bytes) == text) {
             if (original.asRead) {
-                asRead = original.bytes;
+                asRead = read;
             }
             return;
         }
@@ -438,7 +439,7 @@ struct TScintillaEdit::LineBatch {
     // those given with them.
     AnsiString bytes;
     std::vector<size_t> ends;
-    std::vector<std::optional<std::string_view>> asRead;
+    std::vector<std::optional<LineAsRead>> asRead;
 };
 
 // Takes lines from start on until the batch holds a block's worth or the text ends.
@@ -465,7 +466,7 @@ void TScintillaEdit::EncodeLines(LineBatch& batch) const {
     batch.asRead.clear();
     AnsiString bytes;
     for (size_t i = 0; i < batch.texts.size(); ++i) {
-        std::optional<std::string_view> asRead;
+        std::optional<LineAsRead> asRead;
         LineBytes(batch.states[i], batch.texts[i], asRead, bytes);
         batch.bytes.append(bytes);
         batch.ends.push_back(batch.bytes.size());
@@ -477,7 +478,7 @@ void TScintillaEdit::VisitLines(const LineBatch& batch, const LineSink& visit) {
     size_t start = 0;
     for (size_t i = 0; i < batch.ends.size(); ++i) {
         const std::string_view bytes(batch.bytes.data() + start, batch.ends[i] - start);
-        const std::optional<std::string_view>& original = batch.asRead[i];
+        const std::optional<LineAsRead>& original = batch.asRead[i];
         visit(bytes, original ? &*original : nullptr);
         start = batch.ends[i];
     }
@@ -516,9 +517,9 @@ std::unique_ptr<TStringList> TScintillaEdit::GetLines(KeptLines* kept) const {
     }
     auto lines = std::make_unique<TStringList>();
     lines->Reserve(static_cast<int>(SendScintilla(SCI_GETLINECOUNT)));
-    ForEachLine([&](std::string_view text, const std::string_view* asRead) {
+    ForEachLine([&](std::string_view text, const LineAsRead* asRead) {
         if (asRead && kept) {
-            kept->push_back({lines->Count(), AnsiString(*asRead)});
+            kept->push_back({lines->Count(), AnsiString(asRead->bytes), asRead->jis});
         }
         lines->Add(AnsiString(text));
     });

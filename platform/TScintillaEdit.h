@@ -30,17 +30,19 @@ class TScintillaEdit : public QsciScintilla {
 public:
     explicit TScintillaEdit(QWidget* parent = nullptr);
 
-    // Gives the CP932 form of bytes a line was read with.
-    using KeptLineDecoder = std::function<AnsiString(std::string_view bytes)>;
+    // Gives the CP932 form of bytes a line was read with, read from the JIS shift state
+    // they were read in.
+    using KeptLineDecoder = std::function<AnsiString(const LineAsRead& line)>;
 
     // Replaces the text in one bulk fill without undo history; the caret goes
     // to the start and word wrap is on afterwards. The modified flag is kept.
     // kept: the bytes, as read, of lines whose text would not write back to
-    // them; they are held, with the line's state, while the line is unchanged.
+    // them, with their JIS shift states; they are held, with the line's state, while the
+    // line is unchanged.
     // toSjis gives their CP932 form (needed when kept is not empty).
     void SetLines(const TStringList& lines, KeptLines kept = {}, KeptLineDecoder toSjis = {});
     // Takes a line's CP932 text and, for a kept line, the bytes it was read with.
-    using LineSink = std::function<void(std::string_view text, const std::string_view* asRead)>;
+    using LineSink = std::function<void(std::string_view text, const LineAsRead* asRead)>;
     // The same fill with the lines handed over one at a time by produce, so no list of
     // them is held: the text goes into a new document a chunk at a time and takes the old
     // one's place only once produce has returned, so whatever stops the fill leaves the
@@ -99,7 +101,7 @@ private:
     // The state of line (0 when no line has one).
     long LineState(int line) const;
     // The CP932 bytes of a line with that state into bytes.
-    void LineBytes(long state, std::string_view text, std::optional<std::string_view>& asRead,
+    void LineBytes(long state, std::string_view text, std::optional<LineAsRead>& asRead,
                    AnsiString& bytes) const;
     struct LineBatch;
     void GatherLines(std::string_view text, size_t& start, int& line, LineBatch& batch) const;

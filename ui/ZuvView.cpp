@@ -15,14 +15,16 @@ constexpr char kViewKey[] = "Software\\BryApp\\ZuvEditorChan\\View";
 constexpr char kFontKey[] = "Software\\BryApp\\ZuvEditorChan\\View\\Font";
 constexpr std::size_t kFaceNameBytes = 31;
 
-// Kept JIS lines start in ASCII mode, so each converts on its own; one filter serves them all.
+// A kept JIS line is read from the shift state it was read in, so each converts on its own;
+// one filter serves them all.
 TScintillaEdit::KeptLineDecoder KeptLineDecoderFor(KanjiCode code) {
     auto filter = std::make_shared<BryKanjiFilter>();
-    return [code, filter](std::string_view bytes) {
+    return [code, filter](const LineAsRead& line) {
         filter->SetSourceCode(code);
         filter->SetTargetCode(KanjiCode::SJIS);
+        filter->SetJisMode(static_cast<BryKanjiFilter::JisMode>(line.jis.start));
         AnsiString sjis;
-        filter->ConvertLineTo(bytes, sjis);
+        filter->ConvertLineTo(line.bytes, sjis);
         return sjis;
     };
 }

@@ -60,6 +60,11 @@ const std::string kEuc = File({"A4 A2", "61 8F B0 A1 33", "F9 A1", "80 41", "61 
 const std::string kJis =
     File({"1B 24 42 24 22 1B 28 42", "1B 24 40 24 24 1B 28 4A", "61 1B 24 42 24 26",
           "24 28 1B 28 42 62", "1B 24 42 24 2A 1B 28 42"});
+// JIS whose kanji mode runs across line ends over row 89, row 92 and an invalid byte, and
+// half-width katakana designated by ESC ( I.
+const std::string kJisAcross =
+    File({"1B 24 42 24 22 1B 28 4A", "61 1B 24 42 79 21", "7C 7E 80 1B 28 42 62",
+          "1B 28 49 31 32 33 34 1B 28 42", "63"});
 // Shift_JIS: a duplicate code (NEC-selected IBM), an invalid byte, a user-defined character.
 const std::string kSjis = File({"ED 40 61", "80 41", "F0 40", "82 A0"});
 
@@ -77,13 +82,14 @@ const RoundTripCase kRoundTrips[] = {
      File({"78 A4 A2", "61 8F B0 A1 33", "F9 A1", "80 41", "61 62 63"})},
     {"EucTheChangedLineHoldsTheGeta", &kEuc, "EUC", kEuc, 1,
      File({"A4 A2", "78 61 A2 AE 33", "F9 A1", "80 41", "61 62 63"})},
-    // Kanji mode that runs across a line end comes back in this program's form.
-    {"Jis", &kJis, "JIS",
-     File({"1B 24 42 24 22 1B 28 42", "1B 24 40 24 24 1B 28 4A", "61 1B 24 42 24 26 1B 28 4A",
-           "1B 24 42 24 28 1B 28 42 62", "1B 24 42 24 2A 1B 28 42"}),
-     2,
+    // Kanji mode that runs across a line end comes back as it was; changed, in this
+    // program's form.
+    {"Jis", &kJis, "JIS", kJis, 2,
      File({"1B 24 42 24 22 1B 28 42", "1B 24 40 24 24 1B 28 4A", "78 61 1B 24 42 24 26 1B 28 4A",
            "1B 24 42 24 28 1B 28 42 62", "1B 24 42 24 2A 1B 28 42"})},
+    {"JisAcrossLineEnds", &kJisAcross, "JIS", kJisAcross, 3,
+     File({"1B 24 42 24 22 1B 28 4A", "61 1B 24 42 79 21", "7C 7E 80 1B 28 42 62",
+           "78 0E 31 32 33 34 0F", "63"})},
     {"Sjis", &kSjis, "SJIS", kSjis, 1, File({"ED 40 61", "78 80 41", "F0 40", "82 A0"})},
 };
 
@@ -119,6 +125,18 @@ TEST_F(NeverDamaged, KeptLinesSurviveDeletingTheLineAboveAndItsUndo) {
     Form(*editor).MainMenu_Edit_Undo->trigger();
     Form(*editor).MainMenu_File_Save->trigger();
     EXPECT_EQ(Saved(), kEuc);
+}
+
+// A kept JIS line that starts in kanji mode is shifted to it where the line before it is gone.
+TEST_F(NeverDamaged, KeptJisLineShiftsToItsModeAfterTheLineAboveIsDeleted) {
+    const auto editor = Open(kJisAcross);
+    DeleteLine(*editor, 1);
+    Form(*editor).MainMenu_File_Save->trigger();
+    EXPECT_EQ(Saved(), File({"1B 24 42 24 22 1B 28 4A", "1B 24 42 7C 7E 80 1B 28 42 62",
+                             "1B 28 49 31 32 33 34 1B 28 42", "63"}));
+    Form(*editor).MainMenu_Edit_Undo->trigger();
+    Form(*editor).MainMenu_File_Save->trigger();
+    EXPECT_EQ(Saved(), kJisAcross);
 }
 
 // 髙 (an IBM extension) twice on line 2 and a user-defined character on line 3.

@@ -69,6 +69,11 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertCase{"sjis to jis with CR", kSjisText, "--to jis --newline cr", kJisText},
         ConvertCase{"jis to sjis keeping CR", kJisText, "--to sjis --newline keep",
                     "a\x82\xA0\r\xB1\r"},
+        // half-width katakana designated by ESC ( I, as other tools write them
+        ConvertCase{"jis katakana designated to sjis", "\x1B(I1234\x1B(B\n", "--from jis --to sjis",
+                    "\xB1\xB2\xB3\xB4\n"},
+        ConvertCase{"detected jis katakana designated to euc", "\x1B(I1\x1B(B\n\x1B(I2\n3\n",
+                    "--to euc", "\x8E\xB1\n\x8E\xB2\n\x8E\xB3\n"},
         // a stated code wins over the content
         ConvertCase{"stated code wins", kEucText, "--from sjis --to sjis", kEucText},
         // no line end: CR LF, and the last line gets one too
@@ -181,13 +186,21 @@ TEST_P(SameCode, GivesTheBytesBack) {
     EXPECT_EQ(ReadBytes(dir.File("out.txt")), GetParam().input);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, SameCode,
-                         testing::Values(SameCodeCase{"euc", kEucKept, "--from euc --to euc"},
-                                         SameCodeCase{"jis", kJisKept, "--from jis --to jis"},
-                                         SameCodeCase{"detected jis", kJisKept, "--to jis"},
-                                         SameCodeCase{"sjis", "\xED\x40\x80\xF0\x40\n",
-                                                      "--from sjis"}),
-                         zuvtest::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Codes, SameCode,
+    testing::Values(SameCodeCase{"euc", kEucKept, "--from euc --to euc"},
+                    SameCodeCase{"jis", kJisKept, "--from jis --to jis"},
+                    SameCodeCase{"detected jis", kJisKept, "--to jis"},
+                    // kanji mode across a line end, over rows 89-92 and
+                    // an invalid byte; katakana designated by ESC ( I
+                    SameCodeCase{"jis row 89 across a line end", "\x1B$By!\n$\"\x1B(B\n",
+                                 "--from jis --to jis"},
+                    SameCodeCase{"jis invalid byte across a line end",
+                                 "a\x1B$B$\"\n|~\x80\x1B(Bb\n\n", "--to jis"},
+                    SameCodeCase{"jis katakana designated", "\x1B(I12\n34\x1B(B\n\x1B(I5\x1B(B\n",
+                                 "--from jis --to jis"},
+                    SameCodeCase{"sjis", "\xED\x40\x80\xF0\x40\n", "--from sjis"}),
+    zuvtest::CaseName());
 
 struct GetaCase {
     const char* name;

@@ -264,14 +264,13 @@ protected:
             if (withGeta.count(i) == 0) {
                 EXPECT_TRUE(sameText) << where << ": no 〓, yet other text";
             }
-            // In its own code a line is written as read; only a JIS line whose kanji mode
-            // runs across a line end comes back in this program's form, with the same text
-            // unless it holds what that form cannot (and says so).
-            if (from == to &&
-                written[static_cast<std::size_t>(i)] != read[static_cast<std::size_t>(i)]) {
-                EXPECT_EQ(from, JIS) << where;
-                EXPECT_TRUE(sameText || withGeta.count(i) != 0) << where;
-                EXPECT_EQ(kept.count(i), 0U) << where;
+            // In its own code every line is written as read, a JIS line whose kanji mode runs
+            // across a line end too, and nothing is a 〓.
+            if (from == to) {
+                EXPECT_TRUE(written[static_cast<std::size_t>(i)] ==
+                            read[static_cast<std::size_t>(i)])
+                    << where;
+                EXPECT_EQ(withGeta.count(i), 0U) << where;
             }
         }
     }

@@ -171,7 +171,7 @@ Decoded DecodeAll(int fd) {
                      [&](std::string_view sjis, std::string_view raw, const LineConversion& read) {
                          const int index = static_cast<int>(result.lines.size());
                          if (read.MustKeepBytes()) {
-                             result.kept.push_back({index, AnsiString(raw)});
+                             result.kept.push_back({index, AnsiString(raw), read.jis});
                          }
                          if (read.geta != 0) {
                              result.geta.push_back({index, read.geta});

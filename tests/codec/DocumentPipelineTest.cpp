@@ -148,8 +148,7 @@ TEST(Pipeline, WritesASourceOfManyBatchesAsTheWholeList) {
         std::size_t nextKept = 0;
         for (int i = 0; i < lines.Count(); ++i) {
             const bool kept = nextKept < origins.kept.size() && origins.kept[nextKept].index == i;
-            const std::string_view asRead =
-                kept ? std::string_view{origins.kept[nextKept++].bytes} : std::string_view{};
+            const LineAsRead asRead = kept ? origins.kept[nextKept++].AsRead() : LineAsRead{};
             sink(lines.Strings(i), kept ? &asRead : nullptr);
         }
     };

@@ -76,6 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DetectCase{"E0 with DEL trail", "E0 7F 82", KanjiCode::UNKNOWN},
                     DetectCase{"kanji escape", "1B 24 42", KanjiCode::JIS},
                     DetectCase{"ascii escape", "1B 28 42", KanjiCode::JIS},
+                    DetectCase{"katakana escape", "1B 28 49 31", KanjiCode::JIS},
                     DetectCase{"other escape", "1B 4B 82", KanjiCode::UNKNOWN},
                     DetectCase{"ESC at the end", "61 1B", KanjiCode::UNKNOWN},
                     DetectCase{"E0 at the end", "E0", KanjiCode::UNKNOWN},
@@ -149,7 +150,17 @@ INSTANTIATE_TEST_SUITE_P(
         // ESC $ @ and ESC ( J are read like ESC $ B and ESC ( B
         ConversionCase{"old kanji designation jis to sjis", JIS, SJIS, "1B 24 40 24 22 1B 28 4A 61",
                        "82 A0 61"},
-        ConversionCase{"katakana designation jis to sjis", JIS, SJIS, "1B 28 49 31", "31"},
+        // ESC ( I shifts to half-width katakana as SO does; writing keeps SO and SI
+        ConversionCase{"katakana designation jis to sjis", JIS, SJIS,
+                       "1B 28 49 31 32 33 34 1B 28 42", "B1 B2 B3 B4"},
+        ConversionCase{"katakana designation jis to euc", JIS, EUC, "1B 28 49 21 5F 1B 28 4A 61",
+                       "8E A1 8E DF 61"},
+        ConversionCase{"katakana designation ended by SI", JIS, SJIS, "1B 28 49 31 0F 31", "B1 31"},
+        ConversionCase{"katakana designation then kanji", JIS, SJIS,
+                       "1B 28 49 31 1B 24 42 24 22 1B 28 42", "B1 82 A0"},
+        ConversionCase{"katakana designation takes only katakana", JIS, SJIS, "1B 28 49 60 31",
+                       "81 AC B1"},
+        ConversionCase{"ESC ( I cut off jis to sjis", JIS, SJIS, "61 1B 28", "61"},
         // an ESC that starts no sequence is data
         ConversionCase{"stray ESC jis to euc", JIS, EUC, "1B 41 1B", "1B 41 1B"},
         // NUL is data in every direction
@@ -301,6 +312,64 @@ TEST(Conversion, ConvertLineToAppendsWithTheSameState) {
     EXPECT_EQ(out, "x" + Hex("82 A0 82 A2 82 A0"));
 }
 
+struct AsReadCase {
+    const char* name;
+    const char* before;    // Shift_JIS converted to JIS before the line
+    std::uint8_t jisStart; // the line's shift states as read
+    std::uint8_t jisEnd;
+    const char* bytes;      // the line as read
+    const char* written;    // the two as written, one after the other
+    const char* after;      // Shift_JIS converted after the line
+    const char* afterBytes; // as written
+    friend void PrintTo(const AsReadCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class AsRead : public testing::TestWithParam<AsReadCase> {};
+
+// A line written as read gets the shift to its state after what comes before it, and what
+// comes after it goes on from the state it ends in.
+TEST_P(AsRead, ShiftsFromTheLineBeforeAndToTheLineAfter) {
+    const AsReadCase& c = GetParam();
+    BryKanjiFilter filter;
+    filter.SetSourceCode(SJIS);
+    filter.SetTargetCode(JIS);
+    std::string out;
+    filter.ConvertLineTo(Hex(c.before), out);
+    filter.AppendAsRead({Hex(c.bytes), {c.jisStart, c.jisEnd}}, out);
+    EXPECT_EQ(out, Hex(c.written));
+    EXPECT_EQ(filter.GetJisMode(), c.jisEnd);
+    std::string after;
+    filter.ConvertLineTo(Hex(c.after), after);
+    EXPECT_EQ(after, Hex(c.afterBytes));
+    // Read together, the three give the text they were written from.
+    filter.SetSourceCode(JIS);
+    filter.SetTargetCode(SJIS);
+    std::string read;
+    filter.ConvertLineTo(out + after, read);
+    std::string alone;
+    filter.SetSourceCode(JIS);
+    filter.SetJisMode(static_cast<BryKanjiFilter::JisMode>(c.jisStart));
+    filter.ConvertLineTo(Hex(c.bytes), alone);
+    EXPECT_EQ(read, Hex(c.before) + alone + Hex(c.after));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shifts, AsRead,
+    testing::Values(AsReadCase{"kanji after ascii", "61", 2, 0, "24 22 1B 28 42",
+                               "61 1B 24 42 24 22 1B 28 42", "62", "62"},
+                    AsReadCase{"katakana after ascii", "61", 1, 1, "31", "61 0E 31", "62", "0F 62"},
+                    AsReadCase{"converted kanji after kanji", "", 0, 2, "61 1B 24 42 24 22",
+                               "61 1B 24 42 24 22", "82 A2", "24 24 1B 28 4A"},
+                    AsReadCase{"converted katakana after kanji", "", 2, 2, "24 22",
+                               "1B 24 42 24 22", "B1", "1B 28 42 0E 31 0F"},
+                    AsReadCase{"converted empty line after kanji", "", 0, 2, "1B 24 42 24 22",
+                               "1B 24 42 24 22", "", "1B 28 4A"},
+                    AsReadCase{"converted kanji after katakana", "", 0, 1, "0E 31", "0E 31",
+                               "82 A0", "0F 1B 24 42 24 22 1B 28 4A"},
+                    AsReadCase{"ascii after ascii", "82 A0", 0, 0, "1B 28 49 31 1B 28 42",
+                               "1B 24 42 24 22 1B 28 4A 1B 28 49 31 1B 28 42", "61", "61"}),
+    zuvtest::CaseName());
+
 struct JisStateCase {
     const char* name;
     std::vector<std::string> lines;
@@ -345,6 +414,12 @@ INSTANTIATE_TEST_SUITE_P(
         JisStateCase{"back to ascii", {Hex("1B 24 42 30 21 1B 28 42")}, BryKanjiFilter::JisAscii},
         JisStateCase{"katakana left open", {Hex("0E 31")}, BryKanjiFilter::JisKatakana},
         JisStateCase{"shift in", {Hex("0E 31 0F")}, BryKanjiFilter::JisAscii},
+        JisStateCase{"katakana designated", {Hex("1B 28 49 31")}, BryKanjiFilter::JisKatakana},
+        JisStateCase{"katakana designated then returned",
+                     {Hex("1B 28 49 31 1B 28 42")},
+                     BryKanjiFilter::JisAscii},
+        JisStateCase{
+            "ESC ( cut off by the line end", {Hex("0E 31 1B 28")}, BryKanjiFilter::JisAscii},
         JisStateCase{"lines without shifts after the last",
                      {Hex("1B 24 42 30 21"), "ab", "c"},
                      BryKanjiFilter::JisKanji},

@@ -78,12 +78,19 @@ struct KeepCase {
 const std::string kEucFile =
     File({"61 62 63", "61 8F B0 A1 33", "F9 A1", "A4 A2", "80 41", "8E B1 A4 A4"});
 // JIS: another tool's returns (ESC ( B), the old kanji designation ESC $ @, a kanji mode that
-// runs across a line end into the next line, and one more line of another tool.
+// runs across a line end into the next line, and one more line of another tool. The line
+// the kanji mode runs into writes back from kanji mode: it is not kept.
 const std::string kJisFile =
     File({"1B 24 42 24 22 1B 28 42", "1B 24 40 24 24 1B 28 4A", "61 1B 24 42 24 26",
           "24 28 1B 28 42 62", "1B 24 42 24 2A 1B 28 42"});
-// The two lines of the kanji mode that runs across, in this program's own form.
-const char* const kJisRunAcross[] = {"61 1B 24 42 24 26 1B 28 4A", "1B 24 42 24 28 1B 28 42 62"};
+// That line in this program's own form, written after a line that ends in ASCII mode.
+const char* const kJisRunAcrossAlone = "1B 24 42 24 28 1B 28 42 62";
+// JIS whose kanji mode runs across line ends over characters that Shift_JIS holds only as
+// codes EUC and JIS have no form for (row 89, row 92) and an invalid byte.
+const std::string kJisLosing = File({"61", "1B 24 42 24 22 79 21", "7C 7E 80 1B 28 42 62"});
+// Half-width katakana designated by ESC ( I, on one line and across a line end.
+const std::string kJisKatakana =
+    File({"1B 28 49 31 32 33 34 1B 28 42", "1B 28 49 31", "32 1B 28 42"});
 // Shift_JIS: a duplicate code, an invalid byte, a user-defined character.
 const std::string kSjisFile = File({"ED 40", "80 41", "F0 40", "82 A0"});
 
@@ -104,39 +111,58 @@ const KeepCase kCases[] = {
      1,
      "61 81 AC 33 78",
      File({"61 62 63", "61 A2 AE 33 78", "F9 A1", "A4 A2", "80 41", "8E B1 A4 A4"})},
-    {"JisUnchanged",
-     JIS,
-     kJisFile,
-     {0, 1, 4},
-     -1,
-     "",
-     File({"1B 24 42 24 22 1B 28 42", "1B 24 40 24 24 1B 28 4A", kJisRunAcross[0], kJisRunAcross[1],
-           "1B 24 42 24 2A 1B 28 42"})},
+    {"JisUnchanged", JIS, kJisFile, {0, 1, 2, 4}, -1, "", kJisFile},
     {"JisOneChangedAmongKept",
      JIS,
      kJisFile,
-     {0, 1, 4},
+     {0, 1, 2, 4},
      4,
      "82 A9",
-     File({"1B 24 42 24 22 1B 28 42", "1B 24 40 24 24 1B 28 4A", kJisRunAcross[0], kJisRunAcross[1],
-           "1B 24 42 24 2B 1B 28 4A"})},
+     File({"1B 24 42 24 22 1B 28 42", "1B 24 40 24 24 1B 28 4A", "61 1B 24 42 24 26",
+           "24 28 1B 28 42 62", "1B 24 42 24 2B 1B 28 4A"})},
     // next to the kanji mode that runs across, on both sides
     {"JisChangedBeforeTheRunAcross",
      JIS,
      kJisFile,
-     {0, 1, 4},
+     {0, 1, 2, 4},
      1,
      "82 A0 61",
-     File({"1B 24 42 24 22 1B 28 42", "1B 24 42 24 22 1B 28 42 61", kJisRunAcross[0],
-           kJisRunAcross[1], "1B 24 42 24 2A 1B 28 42"})},
+     File({"1B 24 42 24 22 1B 28 42", "1B 24 42 24 22 1B 28 42 61", "61 1B 24 42 24 26",
+           "24 28 1B 28 42 62", "1B 24 42 24 2A 1B 28 42"})},
     {"JisChangedInTheRunAcross",
      JIS,
      kJisFile,
-     {0, 1, 4},
+     {0, 1, 2, 4},
      2,
      "61",
-     File({"1B 24 42 24 22 1B 28 42", "1B 24 40 24 24 1B 28 4A", "61", kJisRunAcross[1],
+     File({"1B 24 42 24 22 1B 28 42", "1B 24 40 24 24 1B 28 4A", "61", kJisRunAcrossAlone,
            "1B 24 42 24 2A 1B 28 42"})},
+    // no character that the kanji mode runs over becomes 〓
+    {"JisLosingUnchanged", JIS, kJisLosing, {1, 2}, -1, "", kJisLosing},
+    // the kept line after a changed one is shifted to the kanji mode it was read in
+    {"JisLosingChangedBeforeAKeptLine",
+     JIS,
+     kJisLosing,
+     {1, 2},
+     1,
+     "82 A2",
+     File({"61", "1B 24 42 24 24 1B 28 4A", "1B 24 42 7C 7E 80 1B 28 42 62"})},
+    // a changed line after a kept one goes on in the kanji mode that one ends in
+    {"JisLosingChangedAfterAKeptLine",
+     JIS,
+     File({"1B 24 42 79 21", "24 22 1B 28 42", "63"}),
+     {0, 1},
+     1,
+     "82 A2 62",
+     File({"1B 24 42 79 21", "24 24 1B 28 42 62", "63"})},
+    {"JisKatakanaDesignatedUnchanged", JIS, kJisKatakana, {0, 1, 2}, -1, "", kJisKatakana},
+    {"JisKatakanaDesignatedChanged",
+     JIS,
+     kJisKatakana,
+     {0, 1, 2},
+     1,
+     "B5",
+     File({"1B 28 49 31 32 33 34 1B 28 42", "0E 35 0F", "0E 32 1B 28 42"})},
     {"SjisUnchanged", SJIS, kSjisFile, {}, -1, "", kSjisFile},
     {"SjisOneChanged", SJIS, kSjisFile, {}, 3, "82 A2", File({"ED 40", "80 41", "F0 40", "82 A2"})},
 };

@@ -166,8 +166,8 @@ const std::string kRawB = "raw bytes of B";
 const std::string kSjisA = "\x81\xac";
 const std::string kSjisB = "\x88\x9f" + kDuplicateCode;
 
-AnsiString DecodeRaw(std::string_view raw) {
-    return raw == kRawA ? kSjisA : raw == kRawB ? kSjisB : "?";
+AnsiString DecodeRaw(const LineAsRead& raw) {
+    return raw.bytes == kRawA ? kSjisA : raw.bytes == kRawB ? kSjisB : "?";
 }
 
 TScintillaEdit& WithKeptLines(TScintillaEdit& edit) {

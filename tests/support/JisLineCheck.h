@@ -1,7 +1,8 @@
-// What a JIS line this program wrote may hold, read from ASCII mode: it ends in ASCII mode,
-// and where it was converted (not kept as read), kanji mode holds only 0x21-0x7E, katakana
-// mode only 0x21-0x5F and ASCII mode nothing of 0x80 or above. Header-only and free of the
-// test framework, for the tests and the fuzzer alike.
+// What a JIS line this program wrote may hold, read from ASCII mode: where it was converted
+// (not kept as read), it ends in ASCII mode, kanji mode holds only 0x21-0x7E, katakana mode
+// (after SO or ESC ( I) only 0x21-0x5F and ASCII mode nothing of 0x80 or above; a kept line
+// may end in any mode, as it was read. Header-only and free of the test framework, for the
+// tests and the fuzzer alike.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +18,8 @@ inline std::optional<std::string> JisLineFault(std::string_view line, bool conve
     for (std::size_t i = 0; i < line.size(); ++i) {
         const auto c = static_cast<unsigned char>(line[i]);
         if (c == 0x1B && i + 1 < line.size() && (line[i + 1] == '$' || line[i + 1] == '(')) {
-            mode = line[i + 1] == '$' ? 2 : 0;
+            const bool katakana = line[i + 1] == '(' && i + 2 < line.size() && line[i + 2] == 'I';
+            mode = line[i + 1] == '$' ? 2 : katakana ? 1 : 0;
             i += 2;
         } else if (c == 0x0E || c == 0x0F) {
             mode = c == 0x0E ? 1 : 0;
@@ -30,7 +32,7 @@ inline std::optional<std::string> JisLineFault(std::string_view line, bool conve
             }
         }
     }
-    if (mode != 0) {
+    if (converted && mode != 0) {
         return std::string("the line ends outside ASCII mode");
     }
     return std::nullopt;
