@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QPointer>
 #include <QShowEvent>
 #include <QSize>
 #include <QString>
@@ -135,6 +136,8 @@ private:
     std::optional<QSize> frameAllowedFor;
 };
 
+class QPushButton;
+
 class TForm : public TFormAdapter<QDialog> {
 public:
     explicit TForm(QWidget* parent = nullptr);
@@ -146,14 +149,22 @@ public:
     // A result other than mrNone ends a running modal run.
     void SetModalResult(TModalResult result);
 
+    // The button that Enter presses while the focus is on a control that does
+    // not take Enter itself (a radio button, say); none by default.
+    void SetDefaultButton(QPushButton* button);
+
 protected:
     void reject() override;
-    // Escape does nothing, as on a form without a cancel button.
+    // Escape does nothing, as on a form without a cancel button. Enter presses
+    // the focused button, else the default button, else nothing.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void PressEnter();
+
     TModalResult modalResult = mrNone;
     bool inModalRun = false;
+    QPointer<QPushButton> defaultButton;
 };
 
 class TMainForm : public TFormAdapter<QMainWindow> {

@@ -63,6 +63,9 @@ QPushButton* AddButton(QWidget* parent, const QString& caption, int left, int to
                        int height) {
     auto* button = new QPushButton(caption, parent);
     button->setGeometry(left, top, width, height);
+    // The form decides what Enter presses (TForm); a button that had the focus once
+    // must not become the default, nor look like it.
+    button->setAutoDefault(false);
     return button;
 }
 

@@ -42,7 +42,7 @@ TZuvAboutBoxForm::TZuvAboutBoxForm(QWidget* parent) : TForm(parent) {
     Comments->setGeometry(8, 104, 257, 33);
 
     OKButton = AddButton(this, QStringLiteral("OK"), 111, 164, 75, 25);
-    OKButton->setDefault(true);
+    SetDefaultButton(OKButton);
     ConnectHandler(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
 
     CenterOnScreen(this);
