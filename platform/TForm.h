@@ -16,6 +16,7 @@
 #include <QShowEvent>
 #include <QSize>
 #include <QString>
+#include <QWindow>
 
 #include <functional>
 #include <optional>
@@ -80,6 +81,7 @@ protected:
     }
 
     void showEvent(QShowEvent* event) override {
+        StayOverMainForm();
         Base::showEvent(event);
         if (OnShow) {
             Guarded(OnShow);
@@ -98,6 +100,18 @@ protected:
     }
 
 private:
+    // A form without a parent stands over the main window where the window manager
+    // allows it, not over the hidden window that the toolkit would give it.
+    void StayOverMainForm() {
+        const QWidget* mainForm = Application->MainForm();
+        QWindow* window = Base::windowHandle();
+        if (mainForm == nullptr || mainForm == this || !mainForm->isVisible() ||
+            Base::parentWidget() != nullptr || window == nullptr) {
+            return;
+        }
+        window->setTransientParent(mainForm->windowHandle());
+    }
+
     QSize OuterSize() const {
         return wantedSize && !Base::isVisible() ? *wantedSize : Base::frameGeometry().size();
     }
