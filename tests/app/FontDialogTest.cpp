@@ -383,9 +383,9 @@ TEST_P(FontSizeClickTest, HighlightsAndTakesTheClickedSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FontSizeClickTest,
-                         ::testing::Values(SizeClick{"Size8", "8"}, SizeClick{"Size12", "12"},
-                                           SizeClick{"Size18", "18"}, SizeClick{"Size28", "28"},
-                                           SizeClick{"Size48", "48"}),
+                         ::testing::Values(SizeClick{"Size8", "8"}, SizeClick{"Size10", "10"},
+                                           SizeClick{"Size12", "12"}, SizeClick{"Size18", "18"},
+                                           SizeClick{"Size22", "22"}),
                          zuvtest::CaseName());
 
 // Enter on a control confirms, also after the focus went through キャンセル.
