@@ -263,7 +263,12 @@ TEST_P(EnterOnRadioButtonTest, ConfirmsTheChosenCodes) {
     bool closedByEnter = false;
     driver.When<TZuvExtensionSelectForm>([&](TZuvExtensionSelectForm* form) {
         QRadioButton* target = RadioCaptioned(form, c.button);
-        ASSERT_NE(target, nullptr);
+        // The arrow keys move among radio buttons only in the active window.
+        if (target == nullptr || !QTest::qWaitForWindowActive(form)) {
+            ADD_FAILURE() << "no button " << c.button << " or the window never became active";
+            form->close();
+            return;
+        }
         if (c.path == Path::Mouse) {
             QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
         } else {
@@ -316,7 +321,7 @@ TEST(ExtensionSelectorEnterTest, PressesTheFocusedButton) {
             zuvtest::ModalDriver driver;
             QPushButton* pressed = nullptr;
             driver.When<TZuvExtensionSelectForm>([&](TZuvExtensionSelectForm* form) {
-                ASSERT_EQ(form->focusWidget(), form->OkButton);
+                EXPECT_EQ(form->focusWidget(), form->OkButton);
                 for (int tab = 0; tab < tabs; ++tab) {
                     QTest::keyClick(form->focusWidget(), Qt::Key_Tab);
                 }
