@@ -12,9 +12,11 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QPointer>
 #include <QShowEvent>
 #include <QSize>
 #include <QString>
+#include <QWindow>
 
 #include <functional>
 #include <optional>
@@ -79,6 +81,7 @@ protected:
     }
 
     void showEvent(QShowEvent* event) override {
+        StayOverMainForm();
         Base::showEvent(event);
         if (OnShow) {
             Guarded(OnShow);
@@ -97,6 +100,18 @@ protected:
     }
 
 private:
+    // A form without a parent stands over the main window where the window manager
+    // allows it, not over the hidden window that the toolkit would give it.
+    void StayOverMainForm() {
+        const QWidget* mainForm = Application->MainForm();
+        QWindow* window = Base::windowHandle();
+        if (mainForm == nullptr || mainForm == this || !mainForm->isVisible() ||
+            Base::parentWidget() != nullptr || window == nullptr) {
+            return;
+        }
+        window->setTransientParent(mainForm->windowHandle());
+    }
+
     QSize OuterSize() const {
         return wantedSize && !Base::isVisible() ? *wantedSize : Base::frameGeometry().size();
     }
@@ -135,6 +150,8 @@ private:
     std::optional<QSize> frameAllowedFor;
 };
 
+class QPushButton;
+
 class TForm : public TFormAdapter<QDialog> {
 public:
     explicit TForm(QWidget* parent = nullptr);
@@ -146,14 +163,22 @@ public:
     // A result other than mrNone ends a running modal run.
     void SetModalResult(TModalResult result);
 
+    // The button that Enter presses while the focus is on a control that does
+    // not take Enter itself (a radio button, say); none by default.
+    void SetDefaultButton(QPushButton* button);
+
 protected:
     void reject() override;
-    // Escape does nothing, as on a form without a cancel button.
+    // Escape does nothing, as on a form without a cancel button. Enter presses
+    // the focused button, else the default button, else nothing.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void PressEnter();
+
     TModalResult modalResult = mrNone;
     bool inModalRun = false;
+    QPointer<QPushButton> defaultButton;
 };
 
 class TMainForm : public TFormAdapter<QMainWindow> {

@@ -3,12 +3,14 @@
 #include "platform/TFont.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStringList>
 #include <QWidget>
 
 QString ToQString(const AnsiString& text) {
@@ -59,10 +61,25 @@ QLabel* AddCenteredLabel(QWidget* parent, int left, int top, int width, int heig
     return label;
 }
 
+QString BreakAtSpaces(const QFontMetrics& metrics, const QString& text, int width) {
+    QStringList lines;
+    for (const QString& phrase : text.split(u' ')) {
+        if (!lines.isEmpty() && metrics.horizontalAdvance(lines.last() + u' ' + phrase) <= width) {
+            lines.last() += u' ' + phrase;
+        } else {
+            lines += phrase;
+        }
+    }
+    return lines.join(u'\n');
+}
+
 QPushButton* AddButton(QWidget* parent, const QString& caption, int left, int top, int width,
                        int height) {
     auto* button = new QPushButton(caption, parent);
     button->setGeometry(left, top, width, height);
+    // The form decides what Enter presses (TForm); a button that had the focus once
+    // must not become the default, nor look like it.
+    button->setAutoDefault(false);
     return button;
 }
 

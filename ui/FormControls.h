@@ -10,6 +10,7 @@
 
 #include <array>
 
+class QFontMetrics;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -29,6 +30,10 @@ void CenterOnScreen(QWidget* form);
 QLabel* AddLabel(QWidget* parent, const QString& caption, int left, int top);
 // A fixed-size label whose text starts at the top, centred line by line.
 QLabel* AddCenteredLabel(QWidget* parent, int left, int top, int width, int height);
+// The text in lines no wider than width, broken only at its spaces, which part its
+// phrases: a line break inside a word such as "バージョン" reads as a mistake. A
+// phrase wider than a line gets a line of its own.
+QString BreakAtSpaces(const QFontMetrics& metrics, const QString& text, int width);
 QPushButton* AddButton(QWidget* parent, const QString& caption, int left, int top, int width,
                        int height);
 // A panel without bevel; the radio buttons on one panel exclude each other.

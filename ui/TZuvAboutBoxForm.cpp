@@ -34,15 +34,17 @@ TZuvAboutBoxForm::TZuvAboutBoxForm(QWidget* parent) : TForm(parent) {
     Version = AddLabel(Panel1, QStringLiteral("Version β7"), 88, 40);
     Copyright = AddLabel(Panel1, QStringLiteral("Copyright (C) ZuvEdit の開発者たち"), 8, 80);
     Copyright->resize(249, Copyright->height());
-    Comments = new QLabel(QStringLiteral("このプログラムは Z.U.V.Editorちゃん のβバージョンです。"),
-                          Panel1);
+    Comments = new QLabel(Panel1);
     Comments->setTextFormat(Qt::PlainText);
     Comments->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Comments->setWordWrap(true);
     Comments->setGeometry(8, 104, 257, 33);
+    Comments->setText(
+        BreakAtSpaces(Comments->fontMetrics(),
+                      QStringLiteral("このプログラムは Z.U.V.Editorちゃん のβバージョンです。"),
+                      Comments->contentsRect().width()));
 
     OKButton = AddButton(this, QStringLiteral("OK"), 111, 164, 75, 25);
-    OKButton->setDefault(true);
+    SetDefaultButton(OKButton);
     ConnectHandler(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
 
     CenterOnScreen(this);

@@ -39,7 +39,8 @@ TZuvExtensionMaintenanceForm::TZuvExtensionMaintenanceForm(QWidget* parent) : TF
     SetDialogFrame(this, 313, 325);
     SetFormFont(this);
 
-    // Created in tab order.
+    // Created in tab order. No default button: Enter in the edit field must not end
+    // the dialog and drop a setting that was not Set.
     ExtensionOKButton = AddButton(this, QStringLiteral("OK"), 80, 296, 75, 25);
     ExtensionCancelButton = AddButton(this, QStringLiteral("CANCEL"), 168, 296, 75, 25);
     CreateListView();
@@ -210,16 +211,4 @@ bool TZuvExtensionMaintenanceForm::eventFilter(QObject* watched, QEvent* event) 
         Guarded([this, key] { ExtensionListViewKeyUp(key->key(), key->modifiers()); });
     }
     return TForm::eventFilter(watched, event);
-}
-
-void TZuvExtensionMaintenanceForm::keyPressEvent(QKeyEvent* event) {
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (!enter) {
-        TForm::keyPressEvent(event);
-        return;
-    }
-    if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
-        button->click();
-    }
-    event->accept();
 }

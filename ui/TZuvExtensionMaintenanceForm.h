@@ -11,7 +11,6 @@
 class QEvent;
 class QFrame;
 class QGroupBox;
-class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -58,9 +57,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // No button is the default one: Enter presses only a focused button, so Enter in the
-    // edit field cannot end the dialog and drop a setting that was not Set.
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void CreateListView();

@@ -72,6 +72,8 @@ TZuvExtensionSelectForm::TZuvExtensionSelectForm(QWidget* parent) : TForm(parent
 
     OkButton = AddButton(this, QStringLiteral("うん"), 88, 112, 75, 25);
     CancelButton = AddButton(this, QStringLiteral("ううん"), 176, 112, 75, 25);
+    // Enter on a radio button confirms the codes just chosen.
+    SetDefaultButton(OkButton);
     ConnectHandler(OkButton, &QPushButton::clicked, this, [this] { OkButtonClick(); });
     ConnectHandler(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
 

@@ -242,10 +242,16 @@ void TZuvFontDialog::SizeTyped() {
         return;
     }
     font.Size = SizeEdit->text().toInt();
-    showing = true;
     const QList<QListWidgetItem*> found = SizeList->findItems(SizeEdit->text(), Qt::MatchExactly);
-    ShowRow(SizeList, found.isEmpty() ? -1 : SizeList->row(found.first()));
-    showing = false;
+    const int row = found.isEmpty() ? -1 : SizeList->row(found.first());
+    // A size clicked in the list is its current row already. Scrolling the list
+    // now, in the middle of the click, would have the click select the row that
+    // then lies under the pointer.
+    if (row != SizeList->currentRow()) {
+        showing = true;
+        ShowRow(SizeList, row);
+        showing = false;
+    }
     ShowSample();
 }
 

@@ -64,21 +64,24 @@ TZuvViewForm::TZuvViewForm() {
     SetActiveControl(ViewEdit);
 }
 
-// No item has a shortcut key; the find menu is there but never shown.
+// The file commands have the usual shortcut keys, which the edit control leaves
+// alone; its own keys (Ctrl+Z, Ctrl+X, ...) have no menu shortcut. The find
+// menu is there but never shown.
 void TZuvViewForm::CreateMenus() {
     MainMenu = menuBar();
     MainMenu_File = MainMenu->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
-    MainMenu_File_Open =
-        AddCommand(MainMenu_File, "開く(&O)...", &TZuvViewForm::MainMenu_File_OpenClick);
+    MainMenu_File_Open = AddCommand(MainMenu_File, "開く(&O)...",
+                                    &TZuvViewForm::MainMenu_File_OpenClick, Qt::CTRL | Qt::Key_O);
     MainMenu_File_OpenAs = AddCommand(MainMenu_File, "コードを指定して開く(&C)...",
                                       &TZuvViewForm::MainMenu_File_OpenAsClick);
-    MainMenu_File_Save =
-        AddCommand(MainMenu_File, "上書き保存(&S)", &TZuvViewForm::MainMenu_File_SaveClick);
-    MainMenu_File_SaveAs = AddCommand(MainMenu_File, "名前を付けて保存(&A)...",
-                                      &TZuvViewForm::MainMenu_File_SaveAsClick);
+    MainMenu_File_Save = AddCommand(MainMenu_File, "上書き保存(&S)",
+                                    &TZuvViewForm::MainMenu_File_SaveClick, Qt::CTRL | Qt::Key_S);
+    MainMenu_File_SaveAs =
+        AddCommand(MainMenu_File, "名前を付けて保存(&A)...",
+                   &TZuvViewForm::MainMenu_File_SaveAsClick, Qt::CTRL | Qt::SHIFT | Qt::Key_S);
     N1 = MainMenu_File->addSeparator();
-    MainMenu_File_Exit =
-        AddCommand(MainMenu_File, "終了(&X)", &TZuvViewForm::MainMenu_File_ExitClick);
+    MainMenu_File_Exit = AddCommand(MainMenu_File, "終了(&X)",
+                                    &TZuvViewForm::MainMenu_File_ExitClick, Qt::CTRL | Qt::Key_Q);
 
     MainMenu_Edit = MainMenu->addMenu(QStringLiteral("編集(&E)"));
     ConnectHandler(MainMenu_Edit, &QMenu::aboutToShow, this, [this] { MainMenu_EditClick(); });
@@ -127,9 +130,10 @@ void TZuvViewForm::UseEditMenuAsContextMenu() {
     });
 }
 
-QAction* TZuvViewForm::AddCommand(QMenu* menu, const char* caption,
-                                  void (TZuvViewForm::*handler)()) {
+QAction* TZuvViewForm::AddCommand(QMenu* menu, const char* caption, void (TZuvViewForm::*handler)(),
+                                  const QKeySequence& shortcut) {
     QAction* item = AddItem(menu, caption);
+    item->setShortcut(shortcut);
     ConnectHandler(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
     return item;
 }

@@ -9,6 +9,7 @@
 #include "ui/TZuvFontDialog.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -99,7 +100,8 @@ protected:
 private:
     void CreateMenus();
     void UseEditMenuAsContextMenu();
-    QAction* AddCommand(QMenu* menu, const char* caption, void (TZuvViewForm::*handler)());
+    QAction* AddCommand(QMenu* menu, const char* caption, void (TZuvViewForm::*handler)(),
+                        const QKeySequence& shortcut = {});
     void CreateStatusBar();
     void DropFiles(const TStringList& paths);
 

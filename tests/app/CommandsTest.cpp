@@ -586,13 +586,14 @@ TEST_F(CommandTest, MenuBarHasItsCaptionsAndHidesTheFindMenu) {
     EXPECT_FALSE(Form(*editor).MainMenu_Find->menuAction()->isVisible());
 }
 
-TEST_F(CommandTest, MenusHoldTheirItemsInOrderWithoutShortcutKeys) {
+// Only the file commands have shortcut keys, shown after a tab.
+TEST_F(CommandTest, MenusHoldTheirItemsInOrderWithTheirShortcutKeys) {
     const auto editor = Start(false);
     const TZuvViewForm& f = Form(*editor);
     const std::pair<QMenu*, std::vector<std::string>> menus[] = {
         {f.MainMenu_File,
-         {"開く(&O)...", "コードを指定して開く(&C)...", "上書き保存(&S)", "名前を付けて保存(&A)...",
-          "", "終了(&X)"}},
+         {"開く(&O)...\tCtrl+O", "コードを指定して開く(&C)...", "上書き保存(&S)\tCtrl+S",
+          "名前を付けて保存(&A)...\tCtrl+Shift+S", "", "終了(&X)\tCtrl+Q"}},
         {f.MainMenu_Edit,
          {"元に戻す(&U)", "", "切り取り(&T)", "コピー(&C)", "張り付け(&P)", "削除(&D)", "",
           "すべて選択(&L)"}},
@@ -604,8 +605,11 @@ TEST_F(CommandTest, MenusHoldTheirItemsInOrderWithoutShortcutKeys) {
     for (const auto& [menu, captions] : menus) {
         std::vector<std::string> shown;
         for (const QAction* item : menu->actions()) {
-            shown.push_back(item->isSeparator() ? "" : item->text().toStdString());
-            EXPECT_TRUE(item->shortcut().isEmpty()) << shown.back();
+            const QString shortcut = item->shortcut().toString(QKeySequence::PortableText);
+            shown.push_back(item->isSeparator()
+                                ? ""
+                                : item->text().toStdString() + (shortcut.isEmpty() ? "" : "\t") +
+                                      shortcut.toStdString());
         }
         EXPECT_EQ(shown, captions);
     }

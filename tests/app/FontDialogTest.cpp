@@ -6,6 +6,7 @@
 #include "GuiTestSupport.h"
 #include "app/ZuvEditor.h"
 #include "platform/TRegistry.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/LineList.h"
 #include "tests/support/TempDir.h"
 #include "tests/ui/Captions.h"
@@ -343,6 +344,61 @@ TEST_F(FontDialogTest, ChangesAreTakenOnlyOnConfirming) {
     });
     EXPECT_EQ(Describe(form.ViewEdit->Font()),
               Describe((TFont{other, 17, 0x000000FF, true, false, false, true})));
+}
+
+// A size clicked in the list is the one highlighted and the one taken, wherever
+// the list was scrolled to.
+struct SizeClick {
+    const char* name;
+    const char* size;
+    friend void PrintTo(const SizeClick& c, std::ostream* os) { *os << c.name; }
+};
+
+class FontSizeClickTest : public FontDialogTest, public ::testing::WithParamInterface<SizeClick> {};
+
+TEST_P(FontSizeClickTest, HighlightsAndTakesTheClickedSize) {
+    const QString size = QString::fromUtf8(GetParam().size);
+    const auto editor = Start();
+    TZuvViewForm& form = Form(*editor);
+    QStringList highlighted;
+    QString current;
+    RunFontDialog(form, [&](TZuvFontDialog* dialog) {
+        QListWidget* sizes = dialog->SizeList;
+        const auto found = sizes->findItems(size, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        // Shown a row below the top, as after scrolling the list by hand.
+        const int row = sizes->row(found.first());
+        sizes->scrollToItem(sizes->item(std::max(row - 1, 0)), QAbstractItemView::PositionAtTop);
+        QTest::mouseClick(sizes->viewport(), Qt::LeftButton, {},
+                          sizes->visualItemRect(found.first()).center());
+        for (const QListWidgetItem* item : sizes->selectedItems()) {
+            highlighted << item->text();
+        }
+        current = sizes->currentItem() ? sizes->currentItem()->text() : QString();
+        End(dialog, Ending::Ok);
+    });
+    EXPECT_EQ(highlighted, QStringList{size});
+    EXPECT_EQ(current, size);
+    EXPECT_EQ(form.ViewEdit->Font().Size, size.toInt());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FontSizeClickTest,
+                         ::testing::Values(SizeClick{"Size8", "8"}, SizeClick{"Size10", "10"},
+                                           SizeClick{"Size12", "12"}, SizeClick{"Size18", "18"},
+                                           SizeClick{"Size22", "22"}),
+                         zuvtest::CaseName());
+
+// Enter on a control confirms, also after the focus went through キャンセル.
+TEST_F(FontDialogTest, EnterAfterVisitingCancelConfirms) {
+    const auto editor = Start();
+    TZuvViewForm& form = Form(*editor);
+    RunFontDialog(form, [](TZuvFontDialog* dialog) {
+        dialog->SizeEdit->setText(QStringLiteral("17"));
+        dialog->Buttons->button(QDialogButtonBox::Cancel)->setFocus(Qt::TabFocusReason);
+        dialog->SizeList->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(dialog->SizeList, Qt::Key_Return);
+    });
+    EXPECT_EQ(form.ViewEdit->Font().Size, 17);
 }
 
 // Escape and Enter end the dialog from whichever control has the focus, and

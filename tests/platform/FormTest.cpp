@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -78,6 +79,58 @@ TEST(FormTest, ActiveControlHasTheFocusWhenShown) {
     form.ShowModal();
     EXPECT_EQ(focused, form.NoButton);
 }
+
+// Enter on a control that does not take it presses the default button, or
+// nothing without one; never a button only because it had the focus before.
+struct EnterCase {
+    const char* name;
+    bool okIsDefault;
+    bool visitNo;        // the focus went through No before it came to where Enter is pressed
+    bool enterOnNo;      // otherwise on the radio button
+    TModalResult result; // mrNone: the form stays open
+    friend void PrintTo(const EnterCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FormEnterTest : public ::testing::TestWithParam<EnterCase> {};
+
+TEST_P(FormEnterTest, PressesTheFocusedOrTheDefaultButtonOnly) {
+    const EnterCase& c = GetParam();
+    zuvtest::ModalDriver driver;
+    TwoButtonForm form;
+    auto* radio = new QRadioButton("A", &form);
+    radio->move(0, 60);
+    if (c.okIsDefault) {
+        form.SetDefaultButton(form.OkButton);
+    }
+    form.SetActiveControl(form.OkButton);
+    bool stillShown = false;
+    driver.When<QDialog>([&](QDialog*) {
+        if (c.visitNo) {
+            form.NoButton->setFocus(Qt::TabFocusReason);
+        }
+        QWidget* target = c.enterOnNo ? static_cast<QWidget*>(form.NoButton) : radio;
+        target->setFocus(Qt::TabFocusReason);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        stillShown = form.isVisible();
+        if (stillShown) {
+            form.close();
+        }
+    });
+    const TModalResult result = form.ShowModal();
+    EXPECT_EQ(stillShown, c.result == mrNone);
+    EXPECT_EQ(result, c.result == mrNone ? mrCancel : c.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FormTest, FormEnterTest,
+    ::testing::Values(EnterCase{"radio without default", false, false, false, mrNone},
+                      EnterCase{"radio without default after No", false, true, false, mrNone},
+                      EnterCase{"radio with default", true, false, false, mrOk},
+                      EnterCase{"radio with default after No", true, true, false, mrOk},
+                      EnterCase{"focused No without default", false, false, true, mrNo},
+                      EnterCase{"focused No with default", true, false, true, mrNo}),
+    zuvtest::CaseName());
 
 TEST(FormTest, OnShowRunsWhenShown) {
     TForm form;

@@ -1,3 +1,4 @@
+#include "tests/support/CaseName.h"
 #include "ui/ZuvAboutBox.h"
 
 #include <QApplication>
@@ -5,6 +6,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 namespace {
 
@@ -38,8 +41,9 @@ TEST_F(AboutBoxTest, ShowsModelesslyWithItsTexts) {
     EXPECT_EQ(form->size(), QSize(298, 195));
     EXPECT_EQ(form->ProductName->text(), QStringLiteral("Z.U.V.Editorちゃん"));
     EXPECT_EQ(form->Version->text(), QStringLiteral("Version β7"));
-    EXPECT_EQ(form->Comments->text(),
-              QStringLiteral("このプログラムは Z.U.V.Editorちゃん のβバージョンです。"));
+    EXPECT_EQ(form->Comments->text().replace(u'\n', u' '),
+              QStringLiteral("このプログラムは Z.U.V.Editorちゃん のβバージョンです。"))
+        << "lines break only at its spaces";
     EXPECT_FALSE(form->Copyright->text().isEmpty());
     EXPECT_EQ(form->ProgramIcon->pixmap().size(), QSize(64, 56)) << "the picture must load";
     EXPECT_EQ(form->ProgramIcon->size(), QSize(65, 57));
@@ -68,5 +72,40 @@ TEST_F(AboutBoxTest, EnterClosesAndEscapeDoesNothing) {
     QTest::keyClick(form, Qt::Key_Return);
     EXPECT_FALSE(form->isVisible());
 }
+
+// Every text shows whole at the form's font: each line fits its label, and the
+// label does not wrap it further, which would break a word such as "バージョン".
+struct LabelCase {
+    const char* name;
+    QLabel* TZuvAboutBoxForm::*label;
+    int lines;
+    friend void PrintTo(const LabelCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class AboutBoxLabelTest : public AboutBoxTest, public ::testing::WithParamInterface<LabelCase> {};
+
+TEST_P(AboutBoxLabelTest, TextFitsWithoutBreakingAWord) {
+    aboutBox.Show();
+    const QLabel* label = form->*GetParam().label;
+    const QFontMetrics metrics = label->fontMetrics();
+    const QStringList lines = label->text().split(u'\n');
+    EXPECT_EQ(lines.size(), GetParam().lines);
+    EXPECT_FALSE(label->wordWrap());
+    for (const QString& line : lines) {
+        EXPECT_LE(metrics.horizontalAdvance(line), label->contentsRect().width())
+            << line.toStdString();
+    }
+    EXPECT_LE(static_cast<int>(lines.size()) * metrics.lineSpacing(),
+              label->contentsRect().height());
+    form->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Labels, AboutBoxLabelTest,
+                         ::testing::Values(LabelCase{"ProductName", &TZuvAboutBoxForm::ProductName,
+                                                     1},
+                                           LabelCase{"Version", &TZuvAboutBoxForm::Version, 1},
+                                           LabelCase{"Copyright", &TZuvAboutBoxForm::Copyright, 1},
+                                           LabelCase{"Comments", &TZuvAboutBoxForm::Comments, 2}),
+                         zuvtest::CaseName());
 
 } // namespace

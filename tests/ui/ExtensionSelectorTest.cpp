@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -211,6 +212,133 @@ TEST_F(ExtensionSelectorTest, RadioButtonsOfAPanelExcludeEachOther) {
         Ending::Ok));
     EXPECT_EQ(selector.GetKanjiCode(), KanjiCode::EUC);
     EXPECT_EQ(selector.GetNewlineType(), NewlineType::LF);
+}
+
+// Enter on a radio button confirms the codes as they stand, however the user got
+// there: by clicking it, or with Tab and the arrow keys, passing "ううん" on the way.
+enum class Path { Mouse, Keys };
+
+struct EnterCase {
+    std::string name;
+    Mode mode;
+    Path path;
+    const char* button;
+    friend void PrintTo(const EnterCase& c, std::ostream* os) { *os << c.name; }
+};
+
+QRadioButton* RadioCaptioned(TZuvExtensionSelectForm* form, const char* caption) {
+    for (QRadioButton* button : form->findChildren<QRadioButton*>()) {
+        if (button->text() == QString::fromUtf8(caption)) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+// Tab from the focused "うん" until the focus is in target's panel, the arrow keys
+// to target and Space to check it, as Tab does not.
+void ReachByKeys(TZuvExtensionSelectForm* form, QRadioButton* target) {
+    for (int tabs = 0; tabs < 10 && form->focusWidget()->parentWidget() != target->parentWidget();
+         ++tabs) {
+        QTest::keyClick(form->focusWidget(), Qt::Key_Tab);
+    }
+    for (int steps = 0; steps < 3 && form->focusWidget() != target; ++steps) {
+        QTest::keyClick(form->focusWidget(), Qt::Key_Right);
+    }
+    if (!target->isChecked()) {
+        QTest::keyClick(target, Qt::Key_Space);
+    }
+}
+
+class EnterOnRadioButtonTest : public ::testing::TestWithParam<EnterCase> {};
+
+TEST_P(EnterOnRadioButtonTest, ConfirmsTheChosenCodes) {
+    const EnterCase& c = GetParam();
+    ZuvExtensionSelector selector(nullptr);
+    selector.SetKanjiCode(KanjiCode::JIS);
+    selector.SetNewlineType(NewlineType::LF);
+    zuvtest::ModalDriver driver;
+    KanjiCode shownCode = KanjiCode::UNKNOWN;
+    NewlineType shownType = NewlineType::UNKNOWN;
+    bool closedByEnter = false;
+    driver.When<TZuvExtensionSelectForm>([&](TZuvExtensionSelectForm* form) {
+        QRadioButton* target = RadioCaptioned(form, c.button);
+        // The arrow keys move among radio buttons only in the active window.
+        if (target == nullptr || !QTest::qWaitForWindowActive(form)) {
+            ADD_FAILURE() << "no button " << c.button << " or the window never became active";
+            form->close();
+            return;
+        }
+        if (c.path == Path::Mouse) {
+            QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+        } else {
+            ReachByKeys(form, target);
+        }
+        EXPECT_EQ(form->focusWidget(), target);
+        EXPECT_TRUE(target->isChecked());
+        shownCode = form->GetKanjiCode();
+        shownType = form->GetNewlineType();
+        QTest::keyClick(form->focusWidget(), Qt::Key_Return);
+        closedByEnter = !form->isVisible();
+        if (!closedByEnter) {
+            form->CancelButton->click();
+        }
+    });
+    EXPECT_TRUE(RunSelector(selector, c.mode, kSaveNotice));
+    EXPECT_TRUE(closedByEnter);
+    EXPECT_NE(shownCode, KanjiCode::UNKNOWN);
+    EXPECT_EQ(selector.GetKanjiCode(), shownCode);
+    EXPECT_EQ(selector.GetNewlineType(), shownType);
+}
+
+std::vector<EnterCase> EnterCases() {
+    std::vector<EnterCase> cases;
+    for (const Mode mode : {Mode::Open, Mode::Save}) {
+        for (const Path path : {Path::Mouse, Path::Keys}) {
+            for (const char* button : {"SJIS", "JIS", "EUC", "CRLF", "CR", "LF"}) {
+                const bool newline = std::string(button).find('R') != std::string::npos ||
+                                     std::string(button) == "LF";
+                if (mode == Mode::Open && newline) {
+                    continue; // the newline panel is hidden
+                }
+                cases.push_back({std::string(mode == Mode::Open ? "open " : "save ") +
+                                     (path == Path::Mouse ? "mouse " : "keys ") + button,
+                                 mode, path, button});
+            }
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Radios, EnterOnRadioButtonTest, ::testing::ValuesIn(EnterCases()),
+                         zuvtest::CaseName());
+
+// Enter presses the focused button, so "ううん" only when it has the focus.
+TEST(ExtensionSelectorEnterTest, PressesTheFocusedButton) {
+    for (const Mode mode : {Mode::Open, Mode::Save}) {
+        for (const int tabs : {0, 1}) {
+            ZuvExtensionSelector selector(nullptr);
+            zuvtest::ModalDriver driver;
+            QPushButton* pressed = nullptr;
+            driver.When<TZuvExtensionSelectForm>([&](TZuvExtensionSelectForm* form) {
+                EXPECT_EQ(form->focusWidget(), form->OkButton);
+                for (int tab = 0; tab < tabs; ++tab) {
+                    QTest::keyClick(form->focusWidget(), Qt::Key_Tab);
+                }
+                pressed = qobject_cast<QPushButton*>(form->focusWidget());
+                QTest::keyClick(form->focusWidget(), Qt::Key_Return);
+                if (form->isVisible()) {
+                    pressed = nullptr;
+                    form->close();
+                }
+            });
+            const bool confirmed = RunSelector(selector, mode, kSaveNotice);
+            ASSERT_NE(pressed, nullptr) << "tabs " << tabs << ": Enter ended nothing";
+            EXPECT_EQ(pressed->text(),
+                      tabs == 0 ? QStringLiteral("うん") : QStringLiteral("ううん"));
+            EXPECT_EQ(confirmed, tabs == 0);
+        }
+    }
 }
 
 } // namespace
