@@ -1,4 +1,5 @@
 #include "platform/Cp932Unicode.h"
+#include "platform/Exception.h"
 #include "platform/TScintillaEdit.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/LineList.h"
@@ -427,6 +428,20 @@ TEST(ScintillaEditTest, UncheckedTextSavesWhatCp932CannotHoldAsGeta) {
     TScintillaEdit edit;
     InsertAt(edit, 0, "a\xff\xfe\xf0\x9f\x98\x80?b");
     EXPECT_EQ(*edit.GetLines(), ListOf({"a\x81\xac\x81\xac\x81\xac?b"}));
+}
+
+// The longest line is counted in the control's UTF-8, where a half-width katakana takes three
+// bytes: one more is refused, and the document shown stays.
+TEST(ScintillaEditTest, LineTooLongToLayOutIsRefusedAndTheDocumentStays) {
+    constexpr size_t kLongest = size_t{64} << 20;
+    const std::string kana(kLongest / 3, '\xb1');
+    TScintillaEdit edit;
+    edit.SetLines(ListOf({"old"}));
+    EXPECT_THROW(edit.SetLines(ListOf({"a", kana + "\xb1"})), Exception);
+    EXPECT_EQ(*edit.GetLines(), ListOf({"old"}));
+    edit.SetLines(ListOf({"a", kana + "a"}));
+    EXPECT_EQ(edit.SendScintilla(QsciScintillaBase::SCI_LINELENGTH, 1UL),
+              static_cast<long>(kLongest + 1));
 }
 
 TEST(ScintillaEditTest, PastedLineEndsBecomeLf) {
