@@ -49,10 +49,11 @@ constexpr char kTooBig[] = "テキストが大きすぎて、エディットコ�
 constexpr char kLineTooLong[] = "1行が長すぎて表示できないよ（64MBまで）";
 
 // The longest line a document is filled with, in bytes of UTF-8. The control lays a line out
-// whole to draw any part of it: six bytes a byte (the text, its styles, a 4-byte position)
-// and about 0.6 s for 25 MB, again for each key typed in it. A line of 64 MiB lays out in
-// about 1.5 s in 400 MB; a file of one 1 GB line asked for 6 GB while painting and ended the
-// editor. Any line of 20 MB of CP932 (at most 60 MB of UTF-8) still fits.
+// whole to draw any part of it, six bytes a byte (the text, its styles, a 4-byte position),
+// and again for each key typed in it: a file of one 1 GB line asked for gigabytes in the first
+// paint and ended the editor. Measured under Xvfb, a line of 66 MB of UTF-8 shows and settles
+// after 2.6 s of processor time with a peak of 820 MB (one of 20 MB of CP932, 33 MB of UTF-8:
+// 1.5 s, 430 MB). Any line of 20 MB of CP932 (at most 60 MB of UTF-8) still fits.
 constexpr size_t kLongestLine = size_t{64} << 20;
 
 // Builds a new document from CP932 lines, decoded to UTF-8 a chunk at a time. The
