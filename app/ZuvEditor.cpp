@@ -6,6 +6,7 @@
 #include "platform/FileDescriptor.h"
 #include "platform/FileNames.h"
 #include "platform/FindFirst.h"
+#include "platform/TScintillaEdit.h"
 #include "ui/ZuvAboutBox.h"
 #include "ui/ZuvExtensionSelector.h"
 #include "ui/ZuvFileSelector.h"
@@ -108,6 +109,9 @@ bool ZuvEditor::LoadFile(const AnsiString& path, KanjiCode code) {
     bool noticeShown = false;
     try {
         DocumentConverter converter(file.Get());
+        // A line the control would refuse is refused before it is read whole: CP932 takes
+        // no more bytes than UTF-8.
+        converter.SetLongestLine(TScintillaEdit::kLongestLine);
         const Reading reading = PrepareReading(converter, code);
         messageBox->ShowNotice(DisplayFileName(path) + kLoadingNotice);
         noticeShown = true;
@@ -127,6 +131,8 @@ bool ZuvEditor::LoadFile(const AnsiString& path, KanjiCode code) {
         newlineType = newlineFilter->GetNewlineType();
         kanjiCode = reading.code;
         return true;
+    } catch (const DocumentInputError& e) { // EFBIG: a line longer than the control takes
+        failureReason = e.GetErrorCode() == EFBIG ? TScintillaEdit::kLineTooLong : Reason(e);
     } catch (const BryNewlineFilterIOException& e) {
         failureReason = Reason(e);
     } catch (const std::bad_alloc&) { // a document too big for memory: like an unreadable file

@@ -46,15 +46,6 @@ private:
 };
 
 constexpr char kTooBig[] = "テキストが大きすぎて、エディットコントロールに入りきりません。";
-constexpr char kLineTooLong[] = "1行が長すぎて表示できないよ（64MBまで）";
-
-// The longest line a document is filled with, in bytes of UTF-8. The control lays a line out
-// whole to draw any part of it, six bytes a byte (the text, its styles, a 4-byte position),
-// and again for each key typed in it: a file of one 1 GB line asked for gigabytes in the first
-// paint and ended the editor. Measured under Xvfb, a line of 66 MB of UTF-8 shows and settles
-// after 2.6 s of processor time with a peak of 820 MB (one of 20 MB of CP932, 33 MB of UTF-8:
-// 1.5 s, 430 MB). Any line of 20 MB of CP932 (at most 60 MB of UTF-8) still fits.
-constexpr size_t kLongestLine = size_t{64} << 20;
 
 // Builds a new document from CP932 lines, decoded to UTF-8 a chunk at a time. The
 // document's text buffer is made once, as large as the first chunk says the whole will be:
@@ -74,8 +65,8 @@ public:
     // Appends a line and its line end; false when its text would not encode back to it.
     // A line too long to lay out is refused (UTF-8 takes at least as many bytes as CP932).
     bool Add(std::string_view text) {
-        if (text.size() > kLongestLine) {
-            throw Exception(kLineTooLong);
+        if (text.size() > TScintillaEdit::kLongestLine) {
+            throw Exception(TScintillaEdit::kLineTooLong);
         }
         const size_t room = cp932::MaxDecodedSize(text.size()) + 1;
         if (used + room > capacity) {
@@ -85,8 +76,8 @@ public:
         bool canonical = true;
         const size_t start = used;
         used = size_t(cp932::DecodeInto(text, chunk.get() + used, canonical) - chunk.get());
-        if (used - start > kLongestLine) {
-            throw Exception(kLineTooLong);
+        if (used - start > TScintillaEdit::kLongestLine) {
+            throw Exception(TScintillaEdit::kLineTooLong);
         }
         chunk[used++] = '\n';
         given += text.size() + 1;
