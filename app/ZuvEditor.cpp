@@ -2,15 +2,19 @@
 
 #include "codec/DocumentConverter.h"
 #include "codec/DocumentPipeline.h"
+#include "platform/Exception.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileNames.h"
 #include "platform/FindFirst.h"
+#include "platform/TScintillaEdit.h"
 #include "ui/ZuvAboutBox.h"
 #include "ui/ZuvExtensionSelector.h"
 #include "ui/ZuvFileSelector.h"
 #include "ui/ZuvMessageBox.h"
 #include "ui/ZuvView.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <optional>
@@ -28,21 +32,40 @@ struct Reading {
     NewlineType newline;
 };
 
-std::optional<Reading> PrepareReading(DocumentConverter& converter, KanjiCode stated) {
-    try {
-        const KanjiCode code = stated != KanjiCode::UNKNOWN ? stated : converter.DetectCode();
-        return Reading{code == KanjiCode::UNKNOWN ? KanjiCode::SJIS : code,
-                       converter.LastLineEnd()};
-    } catch (const BryNewlineFilterIOException&) {
-        return std::nullopt;
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
+// Only the input's own failures are caught: what they say is why the file was not read.
+Reading PrepareReading(DocumentConverter& converter, KanjiCode stated) {
+    const KanjiCode code = stated != KanjiCode::UNKNOWN ? stated : converter.DetectCode();
+    return Reading{code == KanjiCode::UNKNOWN ? KanjiCode::SJIS : code, converter.LastLineEnd()};
 }
 
 std::size_t FileSize(int fd) {
     struct stat st {};
     return sys::Fstat(fd, &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
+}
+
+// The system's text for an error number, in the user's language where it has one.
+AnsiString SystemReason(int code) {
+    return std::strerror(code);
+}
+
+AnsiString Reason(const BryNewlineFilterIOException& e) {
+    return e.GetErrorCode() != 0 ? SystemReason(e.GetErrorCode()) : e.GetErrorMessage();
+}
+
+constexpr char kNotARegularFile[] = "普通のファイルじゃないよ";
+
+// Why the file open on fd is not read, or nothing: only a regular file has an end that comes
+// soon. A device (/dev/zero never ends), a pipe (which may wait for a writer forever) and a
+// directory are refused before anything is read.
+std::optional<AnsiString> Unreadable(int fd) {
+    struct stat st {};
+    if (sys::Fstat(fd, &st) != 0) {
+        return SystemReason(errno);
+    }
+    if (S_ISREG(st.st_mode)) {
+        return std::nullopt;
+    }
+    return S_ISDIR(st.st_mode) ? SystemReason(EISDIR) : AnsiString(kNotARegularFile);
 }
 
 } // namespace
@@ -64,10 +87,7 @@ ZuvEditor::ZuvEditor(const TStringList& arguments) {
     UpdateStatus();
     view->Show();
     if (!arguments.IsEmpty()) {
-        const AnsiString path = ExpandLongPath(arguments.Strings(0));
-        if (LoadFile(path, KanjiCode::UNKNOWN)) {
-            fileName = path;
-        }
+        ReadInto(ExpandLongPath(arguments.Strings(0)), KanjiCode::UNKNOWN);
     }
     view->SetModified(false);
     UpdateStatus();
@@ -76,46 +96,60 @@ ZuvEditor::ZuvEditor(const TStringList& arguments) {
 ZuvEditor::~ZuvEditor() = default;
 
 // The lines go from the file into the control as they are read: the document is never held
-// twice. A file that cannot be read, or runs out of memory, leaves the control as it was.
+// twice. A file that cannot be read or shown leaves the control as it was. The file is opened
+// without waiting, so a pipe without a writer cannot hold the window up.
 bool ZuvEditor::LoadFile(const AnsiString& path, KanjiCode code) {
-    const FileDescriptor file(sys::Open(path.c_str(), O_RDONLY));
+    const FileDescriptor file(sys::Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY));
     if (!file.IsOpen()) {
-        return false;
+        return Failed(SystemReason(errno));
     }
-    DocumentConverter converter(file.Get());
-    const std::optional<Reading> reading = PrepareReading(converter, code);
-    if (!reading) {
-        return false;
+    if (std::optional<AnsiString> refusal = Unreadable(file.Get())) {
+        return Failed(std::move(*refusal));
     }
-    messageBox->ShowNotice(DisplayFileName(path) + kLoadingNotice);
+    bool noticeShown = false;
     try {
+        DocumentConverter converter(file.Get());
+        // A line the control would refuse is refused before it is read whole: CP932 takes
+        // no more bytes than UTF-8.
+        converter.SetLongestLine(TScintillaEdit::kLongestLine);
+        const Reading reading = PrepareReading(converter, code);
+        messageBox->ShowNotice(DisplayFileName(path) + kLoadingNotice);
+        noticeShown = true;
         view->FillLines(
-            reading->code, FileSize(file.Get()), [&](const TScintillaEdit::LineSink& add) {
-                converter.Decode(reading->code, [&](std::string_view sjis, std::string_view raw,
-                                                    const LineConversion& read) {
+            reading.code, FileSize(file.Get()), [&](const TScintillaEdit::LineSink& add) {
+                converter.Decode(reading.code, [&](std::string_view sjis, std::string_view raw,
+                                                   const LineConversion& read) {
                     const LineAsRead asRead = read.AsRead(raw);
                     add(sjis, read.MustKeepBytes() ? &asRead : nullptr);
                 });
             });
-    } catch (const BryNewlineFilterIOException&) {
         messageBox->HideNotice();
-        return false;
+        // Recorded only once the text is in the control, so a failed fill keeps the old
+        // codes. A file without line ends keeps the line end the filter has.
+        if (reading.newline != NewlineType::UNKNOWN) {
+            newlineFilter->SetNewlineType(reading.newline);
+        }
+        newlineType = newlineFilter->GetNewlineType();
+        kanjiCode = reading.code;
+        return true;
+    } catch (const DocumentInputError& e) { // EFBIG: a line longer than the control takes
+        failureReason = e.GetErrorCode() == EFBIG ? TScintillaEdit::kLineTooLong : Reason(e);
+    } catch (const BryNewlineFilterIOException& e) {
+        failureReason = Reason(e);
     } catch (const std::bad_alloc&) { // a document too big for memory: like an unreadable file
-        messageBox->HideNotice();
-        return false;
+        failureReason = SystemReason(ENOMEM);
+    } catch (const Exception& e) { // one the control cannot hold or lay out
+        failureReason = e.Message();
     } catch (...) {
-        messageBox->HideNotice();
+        if (noticeShown) {
+            messageBox->HideNotice();
+        }
         throw;
     }
-    messageBox->HideNotice();
-    // Recorded only once the text is in the control, so a failed fill keeps the old codes. A
-    // file without line ends keeps the line end the filter has.
-    if (reading->newline != NewlineType::UNKNOWN) {
-        newlineFilter->SetNewlineType(reading->newline);
+    if (noticeShown) {
+        messageBox->HideNotice();
     }
-    newlineType = newlineFilter->GetNewlineType();
-    kanjiCode = reading->code;
-    return true;
+    return false;
 }
 
 // Unchanged kept lines go out with the bytes they were read with when saved in the code read;
@@ -125,12 +159,16 @@ bool ZuvEditor::SaveFile(const AnsiString& path, KanjiCode code, NewlineType typ
     try {
         return WriteLines(*newlineFilter, *kanjiFilter, path, ViewLines(), code, type,
                           view->KeptCode(), confirm);
-    } catch (const BryNewlineFilterIOException&) {
-        return false;
+    } catch (const BryNewlineFilterIOException& e) {
+        return Failed(Reason(e));
     } catch (const std::bad_alloc&) { // the write was abandoned: the file is as it was
-        return false;
+        return Failed(SystemReason(ENOMEM));
     }
-    return true;
+}
+
+bool ZuvEditor::Failed(AnsiString reason) {
+    failureReason = std::move(reason);
+    return false;
 }
 
 LineSource ZuvEditor::ViewLines() const {

@@ -25,11 +25,14 @@ public:
     ZuvEditor(const ZuvEditor&) = delete;
     ZuvEditor& operator=(const ZuvEditor&) = delete;
 
-    // kanjiCode UNKNOWN detects the code from the content.
+    // kanjiCode UNKNOWN detects the code from the content. Only a regular file is read.
     bool LoadFile(const AnsiString& path, KanjiCode kanjiCode);
     // confirm is asked before lines written with 〓 are put in place; none accepts them.
     bool SaveFile(const AnsiString& path, KanjiCode kanjiCode, NewlineType newlineType,
                   const GetaConfirm& confirm = {});
+    // Why the latest LoadFile or SaveFile that failed did so, in the system's words where it
+    // has some; the commands tell the user.
+    const AnsiString& FailureReason() const { return failureReason; }
     static AnsiString ExpandLongPath(const AnsiString& path);
     void UpdateStatus();
 
@@ -66,6 +69,7 @@ private:
     bool ReadInto(const AnsiString& path, KanjiCode code);
     bool WriteChecked(const AnsiString& path);
     bool WriteAs(const AnsiString& path, SaveCodes codes);
+    bool Failed(AnsiString reason);
     bool AcceptGeta(const std::vector<GetaLine>& geta);
     std::optional<SaveCodes> SettleCodesForExtension(const AnsiString& path);
     std::optional<SaveCodes> ConfirmSaveCodes(const AnsiString& path);
@@ -83,4 +87,5 @@ private:
     NewlineType newlineType;
     KanjiCode kanjiCode;
     AnsiString fileName;
+    AnsiString failureReason;
 };

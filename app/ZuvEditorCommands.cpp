@@ -19,6 +19,13 @@ constexpr char kSaveCodesNotice[] = " の\n漢字コードを指定してね。\
 constexpr char kOpenCodeNotice[] = " の\n漢字コードを指定してね。\n読み込むよ。";
 constexpr char kDefaultsQuestion[] = "今のウインドウサイズとフォントを\nデフォルトとして保存する？";
 constexpr char kCloseQuestion[] = "まだ保存してないよ。\n本当に終了していいの？";
+constexpr char kOpenFailed[] = "開けなかったよ。";
+constexpr char kSaveFailed[] = "保存できなかったよ。";
+
+// What could not be done, to which file and why.
+AnsiString FailureText(const char* failed, const AnsiString& path, const AnsiString& reason) {
+    return AnsiString(failed) + "\n（" + DisplayFileName(path) + ": " + reason + "）";
+}
 
 // Asked before a save that would write 〓 for characters the code cannot hold.
 AnsiString GetaQuestion(std::size_t characters, int firstLine) {
@@ -116,8 +123,10 @@ bool ZuvEditor::OpenFile(bool askKanjiCode) {
            ReadInto(path, extensionSelector->GetKanjiCode());
 }
 
+// A file that cannot be read is told of; the document stays as it was.
 bool ZuvEditor::ReadInto(const AnsiString& path, KanjiCode code) {
     if (!LoadFile(path, code)) {
+        messageBox->Tell(FailureText(kOpenFailed, path, FailureReason()));
         return false;
     }
     fileName = path;
@@ -136,7 +145,7 @@ bool ZuvEditor::WriteChecked(const AnsiString& path) {
 
 // One pass writes the lines beside the file and counts the 〓; the question comes before the
 // file is replaced. The codes become the document's unless the user refused the 〓, even if
-// the write fails; refusing writes nothing and keeps the codes as they were.
+// the write fails, which is told of; refusing writes nothing and keeps the codes as they were.
 bool ZuvEditor::WriteAs(const AnsiString& path, SaveCodes codes) {
     bool refused = false;
     const bool written =
@@ -150,6 +159,7 @@ bool ZuvEditor::WriteAs(const AnsiString& path, SaveCodes codes) {
     kanjiCode = codes.kanjiCode;
     newlineType = codes.newlineType;
     if (!written) {
+        messageBox->Tell(FailureText(kSaveFailed, path, FailureReason()));
         return false;
     }
     view->SetModified(false);

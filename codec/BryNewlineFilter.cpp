@@ -317,6 +317,7 @@ std::string_view BryNewlineFilter::ReadLineView() {
     Require(Mode::Reading);
     for (;;) {
         const std::size_t end = FindLineEnd();
+        CheckLineLength(end);
         if (end == dataLength && endOfFile) {
             return ExtractLine(end, 0);
         }
@@ -333,6 +334,13 @@ std::string_view BryNewlineFilter::ReadLineView() {
         const bool pair = end + 1 < dataLength && buffer[end + 1] == '\n';
         newlineType = pair ? NewlineType::CR_LF : NewlineType::CR;
         return ExtractLine(end, pair ? 2 : 1);
+    }
+}
+
+// The line from dataStart, read up to end so far.
+void BryNewlineFilter::CheckLineLength(std::size_t end) {
+    if (longestLine != 0 && end - dataStart > longestLine) {
+        Fail(EFBIG);
     }
 }
 

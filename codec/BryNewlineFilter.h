@@ -65,6 +65,9 @@ public:
     void AttachForWrite(int fd);
     // The next line as a view into the read buffer, valid until the next call on the filter.
     std::string_view ReadLineView();
+    // A line longer than bytes fails ReadLineView with EFBIG as soon as that many are read,
+    // before the line is held whole; 0, the default, takes lines of any length.
+    void SetLongestLine(std::size_t bytes) { longestLine = bytes; }
     // All that is left to read, as one view into the read buffer, valid until the next call
     // on the filter: for a caller that reads a bounded range whole.
     std::string_view ReadRestView();
@@ -112,6 +115,7 @@ private:
     std::size_t FindLineEnd();
     std::size_t Find(std::size_t from, char byte) const;
     std::string_view ExtractLine(std::size_t end, std::size_t skip);
+    void CheckLineLength(std::size_t end);
     void EndLine();
     void FlushOutput();
     void FinishWrite();
@@ -141,6 +145,7 @@ private:
     std::size_t nextCr = 0;     // the same for CR
     bool nextEndsKnown = false;
     bool endOfFile = false;
+    std::size_t longestLine = 0;
 
     std::unique_ptr<SafeFileWriter> writer; // while writing a file
     AnsiString output;                      // gathered output not yet written

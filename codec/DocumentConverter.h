@@ -35,6 +35,8 @@ public:
     DocumentConverter(const DocumentConverter&) = delete;
     DocumentConverter& operator=(const DocumentConverter&) = delete;
 
+    // A line longer than bytes fails reading with EFBIG before it is held whole.
+    void SetLongestLine(std::size_t bytes) { input.SetLongestLine(bytes); }
     // The code of the first line whose bytes decide one, or UNKNOWN.
     KanjiCode DetectCode();
     // The line end that reading meets last, or UNKNOWN.

@@ -21,7 +21,9 @@ constexpr std::uint32_t kLead = 1u << 30;
 constexpr std::uint32_t kNonCanonical = 1u << 31;
 constexpr std::uint32_t kCodeMask = 0x1FFFFF;
 constexpr std::uint16_t kNoCode = 0xFFFF;
-constexpr char32_t kReplacement = U'?';
+// The geta mark 〓 (CP932 81 AC) stands for a character CP932 cannot hold, in the control as
+// in every code written: a "?" would pass for a real question mark.
+constexpr char32_t kReplacement = U'\u3013';
 
 struct Tables {
     // Per byte: its character, kLead for a lead byte, or its raw character.
@@ -30,7 +32,7 @@ struct Tables {
     std::array<std::uint32_t, 0x10000> pair{};
     // Per BMP character: its preferred code (< 0x100 for one byte) or kNoCode.
     std::array<std::uint16_t, 0x10000> code{};
-    // Per BMP character: the character a save gives back, or "?".
+    // Per BMP character: the character a save gives back, or 〓.
     std::array<char32_t, 0x10000> savedForm{};
     // Per BMP character: whether a save gives it back as it is (see SavedAsItself); a
     // table small enough to stay in the cache while a large paste is checked.
@@ -335,7 +337,7 @@ AnsiString Encode(std::string_view utf8) {
 
 void EncodeInto(std::string_view utf8, AnsiString& out) {
     const Tables& t = GetTables();
-    // No character takes more bytes in CP932 than in UTF-8.
+    // No character takes more bytes in CP932 than in UTF-8; only a byte of no character does.
     out.resize(utf8.size());
     char* o = out.data();
     for (size_t i = 0; i < utf8.size();) {
@@ -349,10 +351,16 @@ void EncodeInto(std::string_view utf8, AnsiString& out) {
         std::size_t next = i;
         const char32_t c = utf8::Next(utf8, next);
         i = next;
-        const std::uint16_t code = c < t.code.size() ? t.code[c] : kNoCode;
+        std::uint16_t code = c < t.code.size() ? t.code[c] : kNoCode;
         if (code == kNoCode) {
-            *o++ = static_cast<char>(kReplacement);
-        } else if (code < 0x100) {
+            code = t.code[kReplacement];
+            if (c == utf8::kInvalid) { // one byte read, two written: make room
+                const auto at = static_cast<size_t>(o - out.data());
+                out.resize(out.size() + 1);
+                o = out.data() + at;
+            }
+        }
+        if (code < 0x100) {
             *o++ = static_cast<char>(code);
         } else {
             *o++ = static_cast<char>(code >> 8);

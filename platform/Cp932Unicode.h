@@ -4,7 +4,7 @@
 // LF, which cannot stand inside a line of the control) becomes U+F700 + byte.
 // Encoding writes Microsoft's preferred code of each character and the byte of
 // each U+F700 + byte that decoding produces; anything else CP932 cannot hold
-// becomes "?". The tables come from glibc's iconv "CP932", built once.
+// becomes the geta mark 〓. The tables come from glibc's iconv "CP932", built once.
 #pragma once
 
 #include "platform/AnsiString.h"
@@ -34,7 +34,7 @@ AnsiString Encode(std::string_view utf8);
 void EncodeInto(std::string_view utf8, AnsiString& out);
 
 // The text as it will be saved: look-alikes become their CP932 form, anything
-// CP932 cannot hold (U+F700 - U+F7FF included) becomes "?", CR LF and CR
+// CP932 cannot hold (U+F700 - U+F7FF included) becomes 〓, CR LF and CR
 // become LF. Returns false, leaving out untouched, when nothing changes.
 bool NormalizeInsertion(std::string_view utf8, std::string& out);
 

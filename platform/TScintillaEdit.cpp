@@ -63,14 +63,22 @@ public:
     DocumentLoader& operator=(const DocumentLoader&) = delete;
 
     // Appends a line and its line end; false when its text would not encode back to it.
+    // A line too long to lay out is refused (UTF-8 takes at least as many bytes as CP932).
     bool Add(std::string_view text) {
+        if (text.size() > TScintillaEdit::kLongestLine) {
+            throw Exception(TScintillaEdit::kLineTooLong);
+        }
         const size_t room = cp932::MaxDecodedSize(text.size()) + 1;
         if (used + room > capacity) {
             Flush();
             Reserve(room);
         }
         bool canonical = true;
+        const size_t start = used;
         used = size_t(cp932::DecodeInto(text, chunk.get() + used, canonical) - chunk.get());
+        if (used - start > TScintillaEdit::kLongestLine) {
+            throw Exception(TScintillaEdit::kLineTooLong);
+        }
         chunk[used++] = '\n';
         given += text.size() + 1;
         if (used >= kChunk) {

@@ -30,6 +30,16 @@ class TScintillaEdit : public QsciScintilla {
 public:
     explicit TScintillaEdit(QWidget* parent = nullptr);
 
+    // The longest line a document is filled with, in bytes of UTF-8, and what a fill with a
+    // longer one throws (as Exception). The control lays a line out whole to draw any part of
+    // it, six bytes a byte (the text, its styles, a 4-byte position), and again for each key
+    // typed in it: a file of one 1 GB line asked for gigabytes in the first paint and ended the
+    // editor. Measured under Xvfb, a line of 66 MB of UTF-8 shows and settles after 2.6 s of
+    // processor time with a peak of 820 MB (one of 20 MB of CP932, 33 MB of UTF-8: 1.5 s,
+    // 430 MB). Any line of 20 MB of CP932 (at most 60 MB of UTF-8) still fits.
+    static constexpr std::size_t kLongestLine = std::size_t{64} << 20;
+    static constexpr char kLineTooLong[] = "1行が長すぎて表示できないよ（64MBまで）";
+
     // Gives the CP932 form of bytes a line was read with, read from the JIS shift state
     // they were read in.
     using KeptLineDecoder = std::function<AnsiString(const LineAsRead& line)>;

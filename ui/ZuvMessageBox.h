@@ -1,5 +1,5 @@
-// The editor's own message windows: the loading notice and the yes/no question.
-// Both forms are made once and reused.
+// The editor's own message windows: the loading notice, the yes/no question and the box
+// that tells of a failure with "うん" only. The forms are made once and reused.
 #pragma once
 
 #include "platform/AnsiString.h"
@@ -22,6 +22,9 @@ public:
     void HideNotice();
     // Asks modally; closing the question counts as no.
     ZuvAnswer AskYesNo(const AnsiString& question);
+    // Tells modally, with the "うん" button only; a text too long for the question's two
+    // lines makes the box taller for that once.
+    void Tell(const AnsiString& text);
 
 private:
     // The editor that owns this part; kept though nothing reads it yet, like the

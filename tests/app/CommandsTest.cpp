@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -39,10 +40,11 @@ enum class Command { Open, OpenAs, Save, SaveAs, Drop, CloseBox, ExitMenu };
 
 // One answer to one dialog; names are files of the test folder ("" cancels).
 struct Answer {
-    enum Kind { Question, Overwrite, File, Codes } kind;
+    enum Kind { Question, Overwrite, File, Codes, SaveFailure } kind;
     std::string a;
     std::string b;
     Reply reply = Reply::Yes;
+    int error = 0;
 };
 
 Answer Ask(const char* text, Reply reply) {
@@ -56,6 +58,10 @@ Answer File(const char* name) {
 }
 Answer Codes(const char* kanji, const char* newline = "") {
     return {Answer::Codes, kanji, newline};
+}
+// The box telling that a file of the test folder could not be saved, for error.
+Answer SaveFailed(const char* name, int error) {
+    return {Answer::SaveFailure, name, "", Reply::Yes, error};
 }
 
 // The document after a command.
@@ -181,8 +187,9 @@ const FlowCase kFlows[] = {
     {"SaveAsWriteFailureTakesOnlyTheCodes",
      kDocEdited,
      Command::SaveAs,
-     {File("missing-folder/saved.txt"), Codes("EUC", "LF")},
-     {"save", "SJIS CRLF"},
+     {File("missing-folder/saved.txt"), Codes("EUC", "LF"),
+      SaveFailed("missing-folder/saved.txt", ENOENT)},
+     {"save", "SJIS CRLF", "told"},
      After{"doc.txt", KanjiCode::EUC, NewlineType::LF, true},
      {"doc.txt", kDocBytes}},
     // Open and open with code
@@ -379,6 +386,19 @@ protected:
             case Answer::Codes:
                 script.Codes(answer.a, answer.b);
                 break;
+            case Answer::SaveFailure:
+                // The save dialog gives a path in a missing folder relative to where the
+                // test runs: only how the text ends is known.
+                script.Then([answer](QWidget* dialog, std::string& record) {
+                    const std::string text = zuvtest::DialogText(dialog);
+                    const std::string told =
+                        zuvtest::SaveFailure("/" + answer.a, zuvtest::SystemReason(answer.error));
+                    const std::string head = told.substr(0, told.find('/'));
+                    const std::string tail = told.substr(told.find('/'));
+                    const bool matches = text.starts_with(head) && text.ends_with(tail);
+                    record = matches && zuvtest::ClickButton(dialog, "うん") ? "told" : text;
+                });
+                break;
             }
         }
     }
@@ -465,7 +485,10 @@ TEST_F(CommandTest, FilesDroppedOnTheWindowOutsideTheEditOpenTheFirst) {
 TEST_F(CommandTest, DroppedFileIsNotInsertedAsText) {
     const auto editor = Start(true);
     const TStringList before = *editor->View()->GetLines();
+    zuvtest::DialogScript script;
+    script.Told(zuvtest::OpenFailure(Path("missing.txt"), zuvtest::SystemReason(ENOENT)));
     Drop(Form(*editor).ViewEdit->viewport(), {Path("missing.txt")});
+    EXPECT_EQ(script.Records(), std::vector<std::string>{"told"});
     EXPECT_EQ(*editor->View()->GetLines(), before);
     EXPECT_EQ(editor->FileName(), Path("doc.txt"));
     EXPECT_FALSE(editor->View()->IsModified());

@@ -4,6 +4,7 @@
 #include "codec/BryKanjiFilter.h"
 #include "codec/BryNewlineFilter.h"
 
+#include <cstring>
 #include <string>
 
 namespace zuvtest {
@@ -42,6 +43,18 @@ inline std::string LineEnd(NewlineType type) {
 // The file bytes of the ASCII line followed by the Japanese line.
 inline std::string DocumentBytes(KanjiCode code, NewlineType type) {
     return kAsciiLine + LineEnd(type) + JapaneseLine(code) + LineEnd(type);
+}
+
+// The texts that tell the user a file could not be opened or saved, and why.
+inline std::string OpenFailure(const std::string& path, const std::string& reason) {
+    return "開けなかったよ。\n（" + path + ": " + reason + "）";
+}
+inline std::string SaveFailure(const std::string& path, const std::string& reason) {
+    return "保存できなかったよ。\n（" + path + ": " + reason + "）";
+}
+// The system's reason for an error number, as the user reads it.
+inline std::string SystemReason(int error) {
+    return std::strerror(error);
 }
 
 } // namespace zuvtest

@@ -82,6 +82,18 @@ DialogScript& DialogScript::Question(const std::string& text, Reply reply) {
     });
 }
 
+DialogScript& DialogScript::Told(const std::string& text) {
+    return Then([text](QWidget* dialog, std::string& record) {
+        record = DialogText(dialog) == text ? "told" : "told: " + DialogText(dialog);
+        if (ClickButton(dialog, "ううん")) {
+            record += " (with ううん)";
+        } else if (!ClickButton(dialog, "うん")) {
+            record += " (no button)";
+            dialog->close();
+        }
+    });
+}
+
 DialogScript& DialogScript::File(const std::string& path) {
     return Then([path](QWidget* dialog, std::string& record) {
         auto* fileDialog = qobject_cast<QFileDialog*>(dialog);

@@ -32,6 +32,8 @@ public:
     // or closed with the close box.
     enum class Reply { Yes, No, CloseBox };
     DialogScript& Question(const std::string& text, Reply reply);
+    // The box that tells of a failure: its text must be exactly text, "うん" its only button.
+    DialogScript& Told(const std::string& text);
     // A file dialog, given a path (empty: cancelled).
     DialogScript& File(const std::string& path);
     // The code dialog: records the checked buttons and whether the newline

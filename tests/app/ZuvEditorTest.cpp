@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -49,9 +52,12 @@ TEST_F(EditorTest, StartsWithoutArgumentAsEmptyNewDocument) {
     EXPECT_EQ(Text(*editor).Count(), 0);
 }
 
-TEST_F(EditorTest, StartsWithMissingFileAsNewDocument) {
+TEST_F(EditorTest, StartsWithMissingFileAsNewDocumentAndSaysSo) {
     const std::string missing = dir.File("missing.txt");
+    zuvtest::DialogScript script;
+    script.Told(zuvtest::OpenFailure(missing, zuvtest::SystemReason(ENOENT)));
     const auto editor = Start({missing.c_str()});
+    EXPECT_EQ(script.Records(), std::vector<std::string>{"told"});
     EXPECT_EQ(Form(*editor).Caption(), std::string(kTitlePrefix) + "(新規ファイル)");
     EXPECT_EQ(editor->FileName(), "");
     EXPECT_EQ(Form(*editor).StatusText(0), "SJIS");

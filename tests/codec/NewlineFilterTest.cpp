@@ -271,6 +271,31 @@ TEST(Reading, APartOfAFileAndOneThatEndsBeforeIt) {
     close(fd);
 }
 
+// A line of the longest length is read; a longer one fails as soon as that much of it is
+// held, long before it ends.
+TEST(Reading, LineLongerThanTheLongestFailsEarly) {
+    constexpr std::size_t kLongest = std::size_t{1} << 20;
+    TempDir dir;
+    WriteBytes(dir.File("in.txt"), "a\r\n" + std::string(kLongest, 'x') + "\n" +
+                                       std::string(std::size_t{32} << 20, 'y'));
+    const int fd = open(dir.File("in.txt").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    BryNewlineFilter filter;
+    filter.SetLongestLine(kLongest);
+    filter.AttachForRead(fd);
+    EXPECT_EQ(filter.ReadLineView(), "a");
+    EXPECT_EQ(filter.ReadLineView().size(), kLongest);
+    try {
+        filter.ReadLineView();
+        ADD_FAILURE() << "a line longer than the longest was read";
+    } catch (const BryNewlineFilterIOException& e) {
+        EXPECT_EQ(e.GetErrorCode(), EFBIG);
+    }
+    EXPECT_LT(lseek(fd, 0, SEEK_CUR), off_t{8} << 20);
+    filter.Close();
+    close(fd);
+}
+
 // The rest of a part, after a line, whole though it is longer than the blocks read.
 TEST(Reading, TheRestOfAPartAtOnce) {
     TempDir dir;

@@ -1,4 +1,5 @@
 #include "platform/Cp932Unicode.h"
+#include "platform/Exception.h"
 #include "platform/TScintillaEdit.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/LineList.h"
@@ -388,25 +389,60 @@ INSTANTIATE_TEST_SUITE_P(
         InsertionCase{"Japanese", "日本語ｶﾅ", "日本語ｶﾅ", "\x93\xfa\x96\x7b\x8c\xea\xb6\xc5"},
         InsertionCase{"WaveDash", "\xe3\x80\x9c", "\xef\xbd\x9e", "\x81\x60"},
         InsertionCase{"EmDash", "\xe2\x80\x94", "\xe2\x80\x95", "\x81\x5c"},
+        // Whatever CP932 cannot hold shows and saves as the geta mark, never as a "?" that
+        // would pass for a real one.
         InsertionCase{"Emoji",
                       "a\xf0\x9f\x98\x80"
                       "b",
-                      "a?b", "a?b"},
-        InsertionCase{"BrokenBar", "\xc2\xa6", "?", "?"},
-        InsertionCase{"RawBytePrivateUse", "\xef\x9e\xa0", "?", "?"},
-        InsertionCase{"LowPrivateUse", "\xef\x9c\x8a", "?", "?"},
+                      "a〓b",
+                      "a\x81\xac"
+                      "b"},
+        InsertionCase{"AstralKanji", "𠮷", "〓", "\x81\xac"},
+        InsertionCase{"Hangul", "한국어", "〓〓〓", "\x81\xac\x81\xac\x81\xac"},
+        // The base character stays; the mark it does not combine with in CP932 is one geta.
+        InsertionCase{"CombiningMark", "か\xe3\x82\x99", "か〓", "\x82\xa9\x81\xac"},
+        InsertionCase{"BrokenBar", "\xc2\xa6", "〓", "\x81\xac"},
+        InsertionCase{"RawBytePrivateUse", "\xef\x9e\xa0", "〓", "\x81\xac"},
+        InsertionCase{"PrivateUseRangeEnds", "\xef\x9e\x80\xef\x9f\xbf", "〓〓",
+                      "\x81\xac\x81\xac"},
+        InsertionCase{"LowPrivateUse", "\xef\x9c\x8a", "〓", "\x81\xac"},
+        InsertionCase{"MixedWithMappable", "𠮷野家 \xf0\x9f\x98\x80 한국어?", "〓野家 〓 〓〓〓?",
+                      "\x81\xac\x96\xec\x89\xc6 \x81\xac \x81\xac\x81\xac\x81\xac?"},
+        InsertionCase{"GetaItself", "〓", "〓", "\x81\xac"},
         // ASCII goes eight bytes at a time: changes after and between such runs.
         InsertionCase{"AsciiOnly", "The lazy dog's 0123456789 ~\\|{}",
                       "The lazy dog's 0123456789 ~\\|{}", "The lazy dog's 0123456789 ~\\|{}"},
         InsertionCase{"ChangesBetweenAsciiRuns",
                       "abcdefgh\xe3\x80\x9cijklmnopqrstuvw\xf0\x9f\x98\x80xyz0123456",
-                      "abcdefgh\xef\xbd\x9eijklmnopqrstuvw?xyz0123456",
-                      "abcdefgh\x81\x60ijklmnopqrstuvw?xyz0123456"},
+                      "abcdefgh\xef\xbd\x9eijklmnopqrstuvw〓xyz0123456",
+                      "abcdefgh\x81\x60ijklmnopqrstuvw\x81\xacxyz0123456"},
         InsertionCase{"KanjiThenAChangeAfterAsciiRuns", "日本ab0123456789\xe2\x80\x94",
                       "日本ab0123456789\xe2\x80\x95",
                       "\x93\xfa\x96\x7b"
                       "ab0123456789\x81\x5c"}),
     zuvtest::CaseName());
+
+// Text put in by code, past the checks on user input, still saves each character CP932
+// cannot hold, and each byte of no character, as one geta mark.
+TEST(ScintillaEditTest, UncheckedTextSavesWhatCp932CannotHoldAsGeta) {
+    TScintillaEdit edit;
+    InsertAt(edit, 0, "a\xff\xfe\xf0\x9f\x98\x80?b");
+    EXPECT_EQ(*edit.GetLines(), ListOf({"a\x81\xac\x81\xac\x81\xac?b"}));
+}
+
+// The longest line is counted in the control's UTF-8, where a half-width katakana takes three
+// bytes: one more is refused, and the document shown stays.
+TEST(ScintillaEditTest, LineTooLongToLayOutIsRefusedAndTheDocumentStays) {
+    constexpr size_t kLongest = size_t{64} << 20;
+    const std::string kana(kLongest / 3, '\xb1');
+    TScintillaEdit edit;
+    edit.SetLines(ListOf({"old"}));
+    EXPECT_THROW(edit.SetLines(ListOf({"a", kana + "\xb1"})), Exception);
+    EXPECT_EQ(*edit.GetLines(), ListOf({"old"}));
+    edit.SetLines(ListOf({"a", kana + "a"}));
+    EXPECT_EQ(edit.SendScintilla(QsciScintillaBase::SCI_LINELENGTH, 1UL),
+              static_cast<long>(kLongest + 1));
+}
 
 TEST(ScintillaEditTest, PastedLineEndsBecomeLf) {
     TScintillaEdit edit;

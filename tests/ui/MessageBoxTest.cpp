@@ -93,6 +93,64 @@ TEST(Question, IsReusedAndFocusesYesEachTime) {
     EXPECT_EQ(messageBox.AskYesNo("二つめ"), AnswerYes);
 }
 
+struct TellCase {
+    const char* name;
+    AnsiString text;
+    std::function<void(TZuvMessageBoxFormYN*)> close;
+};
+
+void PrintTo(const TellCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TellTest : public ::testing::TestWithParam<TellCase> {};
+
+// The question form tells, with "うん" alone in the middle under the whole text, and is the
+// question again afterwards.
+TEST_P(TellTest, ShowsTheTextWithYesOnlyThenAsksAsBefore) {
+    ZuvMessageBox messageBox(nullptr);
+    zuvtest::ModalDriver driver;
+    bool told = false;
+    driver.When<TZuvMessageBoxFormYN>([&](TZuvMessageBoxFormYN* form) {
+        told = true;
+        const QLabel* label = form->NoticeLabel;
+        EXPECT_EQ(label->text(), QString::fromUtf8(GetParam().text.c_str()));
+        EXPECT_TRUE(form->YesButton->isVisible());
+        EXPECT_FALSE(form->NoButton->isVisible());
+        EXPECT_EQ(form->focusWidget(), form->YesButton);
+        EXPECT_EQ(form->YesButton->geometry().center().x(), form->width() / 2);
+        EXPECT_GE(form->YesButton->y(), label->y() + label->heightForWidth(label->width()));
+        EXPECT_LE(form->YesButton->geometry().bottom(), form->height());
+        ExpectCentred(form);
+        GetParam().close(form);
+    });
+    messageBox.Tell(GetParam().text);
+    EXPECT_TRUE(told);
+    driver.When<TZuvMessageBoxFormYN>([&](TZuvMessageBoxFormYN* form) {
+        EXPECT_TRUE(form->NoButton->isVisible());
+        EXPECT_EQ(form->size(), QSize(307, 77));
+        EXPECT_EQ(form->YesButton->geometry(), QRect(72, 48, 75, 25));
+        EXPECT_EQ(form->NoticeLabel->size(), QSize(305, 65));
+        ExpectCentred(form);
+        form->NoButton->click();
+    });
+    EXPECT_EQ(messageBox.AskYesNo(kQuestion), AnswerNo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TellTest,
+    ::testing::Values(
+        TellCase{
+            "TwoLinesEnter", "保存できなかったよ。\n（/etc/a.txt: 許可がありません）",
+            [](TZuvMessageBoxFormYN* f) { QTest::keyClick(f->focusWidget(), Qt::Key_Return); }},
+        TellCase{"TwoLinesCloseBox", "開けなかったよ。\n（/dev/zero: 普通のファイルじゃないよ）",
+                 [](TZuvMessageBoxFormYN* f) { f->close(); }},
+        TellCase{"LongPathMakesItTaller",
+                 "開けなかったよ。\n（/home/user/とても 長い 名前の フォルダ/その 中の また "
+                 "長い 名前の フォルダ/ずっと 奥の ファイル.txt: 許可がありません）",
+                 [](TZuvMessageBoxFormYN* f) { f->YesButton->click(); }}),
+    zuvtest::CaseName());
+
 // Records the text the notice had each time its label was painted.
 class PaintRecorder : public QObject {
 public:

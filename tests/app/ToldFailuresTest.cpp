@@ -1,0 +1,304 @@
+// A file that cannot be opened or saved is told of once, in the editor's own box with "うん"
+// only, with the system's reason; the document, its file and its state stay as they were.
+#include "Fixtures.h"
+#include "GuiTestSupport.h"
+#include "app/ZuvEditor.h"
+#include "platform/SystemCalls.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/LineList.h"
+#include "tests/support/TempDir.h"
+#include "ui/ZuvView.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+using zuvtest::DocumentBytes;
+using zuvtest::SystemReason;
+
+constexpr char kSaveQuestion[] = "更新されてるよ。\n保存する？";
+constexpr char kNotARegularFile[] = "普通のファイルじゃないよ";
+constexpr char kLineTooLong[] = "1行が長すぎて表示できないよ（64MBまで）";
+// Bytes of UTF-8 in the longest line a document may have.
+constexpr off_t kLongestLine = off_t{64} << 20;
+
+// Fails the calls of the kinds given that name a path starting with prefix (any path when it
+// is empty) and those on descriptors, with an error number or by running out of memory.
+class FailCalls : public SystemCallFaults {
+public:
+    static constexpr int kNoMemory = -1;
+
+    FailCalls(std::vector<SystemCall> failing, int errorNumber, std::string prefix = "")
+        : calls(std::move(failing)), error(errorNumber), under(std::move(prefix)) {}
+
+    int Before(SystemCall made, const char* path, std::size_t&) override {
+        if (std::find(calls.begin(), calls.end(), made) == calls.end()) {
+            return 0;
+        }
+        if (path != nullptr && !std::string_view(path).starts_with(under)) {
+            return 0;
+        }
+        if (error == kNoMemory) {
+            throw std::bad_alloc();
+        }
+        return error;
+    }
+
+private:
+    std::vector<SystemCall> calls;
+    int error;
+    std::string under;
+};
+
+// Points XDG_STATE_HOME, where a save may keep a copy of the old file, at a scratch folder.
+class ScopedStateHome {
+public:
+    ScopedStateHome() {
+        if (const char* old = std::getenv("XDG_STATE_HOME")) {
+            previous = old;
+        }
+        setenv("XDG_STATE_HOME", dir.Path().c_str(), 1);
+    }
+    ~ScopedStateHome() {
+        if (previous) {
+            setenv("XDG_STATE_HOME", previous->c_str(), 1);
+        } else {
+            unsetenv("XDG_STATE_HOME");
+        }
+    }
+    ScopedStateHome(const ScopedStateHome&) = delete;
+    ScopedStateHome& operator=(const ScopedStateHome&) = delete;
+
+private:
+    zuvtest::TempDir dir;
+    std::optional<std::string> previous;
+};
+
+void Drop(QWidget* target, const std::string& path) {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
+
+// doc.txt, in EUC with CR line ends, open and edited.
+class ToldFailureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        zuvtest::WriteBytes(doc, kDocBytes);
+        editor = std::make_unique<ZuvEditor>(zuvtest::ListOf({doc.c_str()}));
+        Form().ViewEdit->SendScintilla(QsciScintillaBase::SCI_ADDTEXT, 1, "x");
+        before = *editor->View()->GetLines();
+        title = Form().Caption();
+    }
+
+    TZuvViewForm& Form() const { return *editor->View()->Form(); }
+
+    void ExpectDocumentUnchanged() const {
+        EXPECT_EQ(*editor->View()->GetLines(), before);
+        EXPECT_TRUE(editor->View()->IsModified());
+        EXPECT_EQ(editor->FileName(), doc);
+        EXPECT_EQ(editor->GetKanjiCode(), KanjiCode::EUC);
+        EXPECT_EQ(editor->GetNewlineType(), NewlineType::CR);
+        EXPECT_EQ(Form().Caption(), title);
+        EXPECT_EQ(zuvtest::ReadBytes(doc), kDocBytes);
+    }
+
+    // The file names in the test folder.
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    const std::string kDocBytes = DocumentBytes(KanjiCode::EUC, NewlineType::CR);
+    zuvtest::ScopedConfigHome configHome;
+    ScopedStateHome stateHome;
+    zuvtest::TempDir dir;
+    const std::string doc = dir.File("doc.txt");
+    std::unique_ptr<ZuvEditor> editor;
+    TStringList before;
+    std::string title;
+};
+
+struct OpenCase {
+    const char* name;
+    // Makes the file to open in the folder and gives its path.
+    std::function<std::string(const zuvtest::TempDir&)> make;
+    std::vector<SystemCall> failing; // none: the file itself fails
+    int error;
+    std::string reason;
+    friend void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.name; }
+};
+
+std::string OtherFile(const zuvtest::TempDir& dir) {
+    const std::string path = dir.File("other.txt");
+    zuvtest::WriteBytes(path, DocumentBytes(KanjiCode::JIS, NewlineType::LF));
+    return path;
+}
+
+class OpenFailureTest : public ToldFailureTest, public ::testing::WithParamInterface<OpenCase> {};
+
+TEST_P(OpenFailureTest, IsToldOnceAndKeepsTheDocument) {
+    const OpenCase& c = GetParam();
+    const std::string path = c.make(dir);
+    FailCalls faults(c.failing, c.error, path);
+    const ScopedSystemCallFaults installed(faults);
+    zuvtest::DialogScript script;
+    script.Question(kSaveQuestion, zuvtest::DialogScript::Reply::No)
+        .Told(zuvtest::OpenFailure(path, c.reason));
+    Drop(Form().ViewEdit->viewport(), path);
+    EXPECT_EQ(script.Records(), (std::vector<std::string>{"question", "told"}));
+    EXPECT_TRUE(script.Unexpected().empty()) << script.Unexpected().front();
+    ExpectDocumentUnchanged();
+}
+
+// A sparse file of one line of NUL bytes, one byte longer than a line may be.
+std::string OverlongLine(const zuvtest::TempDir& dir) {
+    const std::string path = dir.File("long.txt");
+    zuvtest::WriteBytes(path, "");
+    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(kLongestLine + 1));
+    return path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Opens, OpenFailureTest,
+    ::testing::Values(
+        OpenCase{"Missing",
+                 [](const zuvtest::TempDir& d) { return d.File("missing.txt"); },
+                 {},
+                 0,
+                 SystemReason(ENOENT)},
+        OpenCase{"NoPermission", OtherFile, {SystemCall::Open}, EACCES, SystemReason(EACCES)},
+        OpenCase{"Directory",
+                 [](const zuvtest::TempDir& d) {
+                     std::filesystem::create_directory(d.File("folder"));
+                     return d.File("folder");
+                 },
+                 {},
+                 0,
+                 SystemReason(EISDIR)},
+        // Endless: read, it filled the disk before anything showed.
+        OpenCase{"Device",
+                 [](const zuvtest::TempDir&) { return std::string("/dev/zero"); },
+                 {},
+                 0,
+                 kNotARegularFile},
+        // Opened as usual, it held the window until a writer came.
+        OpenCase{"FifoWithoutWriter",
+                 [](const zuvtest::TempDir& d) {
+                     const std::string path = d.File("fifo");
+                     EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+                     return path;
+                 },
+                 {},
+                 0,
+                 kNotARegularFile},
+        OpenCase{"ReadError", OtherFile, {SystemCall::Read}, EIO, SystemReason(EIO)},
+        OpenCase{"OutOfMemory",
+                 OtherFile,
+                 {SystemCall::Read},
+                 FailCalls::kNoMemory,
+                 SystemReason(ENOMEM)},
+        // Painted, it asked for gigabytes and ended the editor.
+        OpenCase{"LineTooLong", OverlongLine, {}, 0, kLineTooLong}),
+    zuvtest::CaseName());
+
+// A line of the longest length still opens.
+TEST_F(ToldFailureTest, LineOfTheLongestLengthOpens) {
+    const std::string path = dir.File("long.txt");
+    zuvtest::WriteBytes(path, "");
+    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(kLongestLine));
+    EXPECT_TRUE(editor->LoadFile(path, KanjiCode::UNKNOWN));
+    EXPECT_EQ(editor->View()->GetLines()->Count(), 1);
+}
+
+struct SaveCase {
+    const char* name;
+    bool saveAs; // into locked/new.txt, else over doc.txt
+    std::vector<SystemCall> failing;
+    const char* failingUnder; // a file or folder of the test folder; "" for all of it
+    int error;
+    friend void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SaveFailureTest : public ToldFailureTest, public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(SaveFailureTest, IsToldOnceAndKeepsTheDocumentAndTheFile) {
+    const SaveCase& c = GetParam();
+    std::filesystem::create_directory(dir.File("locked"));
+    const std::string target = c.saveAs ? dir.File("locked/new.txt") : doc;
+    const std::vector<std::string> files = Files();
+    FailCalls faults(c.failing, c.error,
+                     c.failingUnder[0] ? dir.File(c.failingUnder) : dir.Path().string());
+    const ScopedSystemCallFaults installed(faults);
+    zuvtest::DialogScript script;
+    if (c.saveAs) {
+        script.File(target).Codes("EUC", "CR");
+    }
+    script.Told(zuvtest::SaveFailure(target, SystemReason(c.error)));
+    (c.saveAs ? Form().MainMenu_File_SaveAs : Form().MainMenu_File_Save)->trigger();
+    EXPECT_EQ(script.Records().back(), "told");
+    EXPECT_TRUE(script.AllStepsRun());
+    EXPECT_TRUE(script.Unexpected().empty()) << script.Unexpected().front();
+    ExpectDocumentUnchanged();
+    EXPECT_EQ(Files(), files);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("locked")));
+}
+
+// Every call that makes, names or renames a file fails as in a folder that is not the user's.
+const std::vector<SystemCall> kMakingFiles = {
+    SystemCall::Open,  SystemCall::OpenAnonymous, SystemCall::Link,  SystemCall::Rename,
+    SystemCall::Mkdir, SystemCall::Access,        SystemCall::Unlink};
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, SaveFailureTest,
+    ::testing::Values(
+        SaveCase{"OverAFileInAFolderNotWritable", false, kMakingFiles, "", EACCES},
+        SaveCase{"AsIntoAFolderNotWritable", true, kMakingFiles, "locked", EACCES},
+        SaveCase{"DiskFull", false, {SystemCall::Write, SystemCall::Fallocate}, "", ENOSPC}),
+    zuvtest::CaseName());
+
+// Where the Japanese locale is installed, the system's reason comes in Japanese.
+TEST_F(ToldFailureTest, ReasonIsInTheUsersLanguage) {
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "ja_JP.UTF-8")) {
+        GTEST_SKIP() << "no ja_JP.UTF-8 locale (locale -a)";
+    }
+    {
+        FailCalls faults({SystemCall::Write}, EACCES);
+        const ScopedSystemCallFaults installed(faults);
+        zuvtest::DialogScript script;
+        script.Told(zuvtest::SaveFailure(doc, "許可がありません"));
+        Form().MainMenu_File_Save->trigger();
+        EXPECT_EQ(script.Records(), std::vector<std::string>{"told"});
+    }
+    std::setlocale(LC_ALL, previous.c_str());
+    ExpectDocumentUnchanged();
+}
+
+} // namespace
