@@ -1,5 +1,6 @@
 #include "registry/BryRegistrySerializableList.h"
 
+#include "platform/TRegistryTransaction.h"
 #include "registry/BryRegistry.h"
 
 namespace {
@@ -41,6 +42,8 @@ BryRegistrySerializable* BryRegistrySerializableList::GetItem(int index) const {
 }
 
 void BryRegistrySerializableList::SaveToRegistry(const AnsiString& name, BryRegistry* registry) {
+    // One replacement of the hive for the whole list: a kill leaves the old list or the new one.
+    TRegistryTransaction transaction;
     const int count = Count();
     const int oldCount = ReadCount(registry);
     registry->WriteInteger(kCountName, count);
@@ -55,9 +58,12 @@ void BryRegistrySerializableList::SaveToRegistry(const AnsiString& name, BryRegi
     for (int i = count; i < oldCount && !PastStoredItems(registry, name, i, oldCount); ++i) {
         registry->DeleteKey(ItemKeyName(name, i));
     }
+    transaction.Commit();
 }
 
 void BryRegistrySerializableList::LoadFromRegistry(const AnsiString& name, BryRegistry* registry) {
+    // Every item from the same state of the hive, which is looked at once.
+    TRegistryTransaction transaction;
     const int count = ReadCount(registry);
     DeleteItems();
     for (int i = 0; i < count && !PastStoredItems(registry, name, i, count); ++i) {
@@ -70,6 +76,11 @@ void BryRegistrySerializableList::LoadFromRegistry(const AnsiString& name, BryRe
             Delete(index);
             delete item;
         }
+    }
+    try {
+        transaction.Commit(); // the item keys that were missing
+    } catch (const Exception&) {
+        // the items are loaded; the keys are made again next time
     }
 }
 
