@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -19,12 +20,25 @@ inline bool SameRegistryName(std::string_view a, std::string_view b) {
                       [](char x, char y) { return ascii::Lower(x) == ascii::Lower(y); });
 }
 
-// The form of a name that SameRegistryName finds equal for every spelling.
-inline std::string FoldedRegistryName(std::string_view name) {
-    std::string folded(name);
-    std::transform(folded.begin(), folded.end(), folded.begin(), ascii::Lower);
-    return folded;
-}
+// A hash of a name that is the same for every spelling SameRegistryName finds equal (FNV-1a of
+// the lower-cased bytes); looks up plain views of names without making strings.
+struct RegistryNameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const noexcept {
+        std::uint64_t hash = 14695981039346656037u;
+        for (const char c : name) {
+            hash = (hash ^ static_cast<unsigned char>(ascii::Lower(c))) * 1099511628211u;
+        }
+        return static_cast<std::size_t>(hash);
+    }
+};
+
+struct RegistryNameEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept {
+        return SameRegistryName(a, b);
+    }
+};
 
 // Item needs Name() returning its name.
 template <typename Item> class RegistryNamedItems {
@@ -45,7 +59,7 @@ public:
     Item& Append(Item item) {
         Item& added = items.emplace_back(std::move(item));
         if (!positions.empty()) {
-            positions.emplace(FoldedRegistryName(added.Name()), items.size() - 1);
+            positions.emplace(added.Name(), items.size() - 1);
         } else if (items.size() > kScanLimit) {
             IndexAll();
         }
@@ -75,7 +89,7 @@ private:
     // items.size() when missing.
     std::size_t PositionOf(std::string_view name) const {
         if (!positions.empty()) {
-            const auto found = positions.find(FoldedRegistryName(name));
+            const auto found = positions.find(name);
             return found == positions.end() ? items.size() : found->second;
         }
         const auto found = std::find_if(items.begin(), items.end(), [&](const Item& item) {
@@ -87,10 +101,11 @@ private:
     void IndexAll() {
         positions.reserve(items.size());
         for (std::size_t i = 0; i < items.size(); ++i) {
-            positions.emplace(FoldedRegistryName(items[i].Name()), i);
+            positions.emplace(items[i].Name(), i);
         }
     }
 
     std::vector<Item> items;
-    std::unordered_map<std::string, std::size_t> positions; // empty up to kScanLimit items
+    // by name in its first spelling; empty up to kScanLimit items
+    std::unordered_map<std::string, std::size_t, RegistryNameHash, RegistryNameEqual> positions;
 };

@@ -85,8 +85,10 @@ void BryRegistrySerializableList::LoadFromRegistry(const AnsiString& name, BryRe
 }
 
 void BryRegistrySerializableList::DeleteItems() {
-    while (Count() > 0) {
-        delete GetItem(0);
-        Delete(0);
+    // The pointers go all at once afterwards: taking each from the front would move all the
+    // others every time.
+    for (int i = 0; i < Count(); ++i) {
+        delete GetItem(i);
     }
+    Clear();
 }
