@@ -80,6 +80,18 @@ bool TRegistry::OpenKey(const AnsiString& key, bool canCreate) {
     return true;
 }
 
+bool TRegistry::KeyExists(const AnsiString& key) const {
+    KeyPath path;
+    if (hivePath.empty() || !ResolvePath(key, path)) {
+        return false;
+    }
+    try {
+        return FindKey(*Hive(), path) != nullptr;
+    } catch (const ERegistryException&) {
+        return false;
+    }
+}
+
 void TRegistry::CloseKey() {
     keyOpen = false;
     openPath.clear();

@@ -39,6 +39,9 @@ public:
     bool OpenKey(const AnsiString& key, bool canCreate);
     void CloseKey();
 
+    // Whether a key, taken as OpenKey takes it, exists; the open key stays. Never throws.
+    bool KeyExists(const AnsiString& key) const;
+
     // Removes a key, taken as OpenKey takes it, with everything below it. Never throws.
     bool DeleteKey(const AnsiString& key);
 

@@ -11,9 +11,8 @@ AnsiString ItemKeyName(const AnsiString& name, int index) {
     return name + "_" + std::to_string(index);
 }
 
-bool ItemKeyExists(BryRegistry* registry, const AnsiString& name, int index) {
-    BryRegistry probe(registry);
-    return !probe.GetKeyPath().empty() && probe.OpenKey(ItemKeyName(name, index), false);
+bool ItemKeyExists(const BryRegistry* registry, const AnsiString& name, int index) {
+    return !registry->GetKeyPath().empty() && registry->KeyExists(ItemKeyName(name, index));
 }
 
 // A stored "Count" may lie far above the item keys that exist (a hand edit, a broken hive).

@@ -238,6 +238,21 @@ TEST(TRegistryTest, KeyAndValueNamesIgnoreCaseAndKeepTheFirstSpelling) {
     EXPECT_THAT(hive, Not(HasSubstr("COUNT")));
 }
 
+TEST(TRegistryTest, KeyExistsLooksBelowTheOpenKeyAndKeepsIt) {
+    zuvtest::ScopedConfigHome home;
+    OpenedAt("A\\B\\C");
+    TRegistry registry;
+    EXPECT_FALSE(registry.KeyExists("B"));
+    ASSERT_TRUE(registry.OpenKey("a", false));
+    EXPECT_TRUE(registry.KeyExists("b"));
+    EXPECT_TRUE(registry.KeyExists("B\\C"));
+    EXPECT_TRUE(registry.KeyExists("\\A\\B"));
+    EXPECT_FALSE(registry.KeyExists("C"));
+    EXPECT_FALSE(registry.KeyExists(""));
+    EXPECT_FALSE(registry.KeyExists("B\\\\C"));
+    EXPECT_TRUE(registry.OpenKey("B", false)) << "the open key is still A";
+}
+
 TEST(TRegistryTest, DeleteKeyRemovesTheWholeSubtree) {
     zuvtest::ScopedConfigHome home;
     OpenedAt("App\\Extension_1\\Deep\\Deeper")->WriteString("v", "x");
