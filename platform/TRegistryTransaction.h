@@ -8,11 +8,9 @@
 // inside another on the same hive joins it: only the outermost one writes.
 #pragma once
 
-#include "platform/AnsiString.h"
 #include "platform/RegistryHive.h"
 
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace hivefile {
