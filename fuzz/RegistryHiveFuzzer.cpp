@@ -1,11 +1,13 @@
 // Arbitrary bytes as a hive text, and as names and data that must survive the text form.
 #include "platform/RegistryHive.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -42,6 +44,34 @@ void StoreAndRoundTrip(std::string_view bytes) {
     Check(ParseHive(SerializeHive(hive)) == hive);
 }
 
+// Each byte adds or removes one of a few names in one of two spellings; the key must agree
+// with a plain list searched one by one, also past the size where it looks names up in a map.
+void AddAndRemoveSubkeys(std::string_view bytes) {
+    RegistryKey key;
+    std::vector<std::string> names;
+    for (const char byte : bytes) {
+        const auto bits = static_cast<unsigned char>(byte);
+        const std::string name = ((bits & 0x40) ? "K" : "k") + std::to_string(bits % 32);
+        const auto found = std::find_if(names.begin(), names.end(), [&](const std::string& other) {
+            return SameRegistryName(other, name);
+        });
+        if (bits & 0x80) {
+            Check(key.RemoveSubkey(name) == (found != names.end()));
+            if (found != names.end())
+                names.erase(found);
+        } else {
+            key.ObtainSubkey(name);
+            if (found == names.end())
+                names.push_back(name);
+        }
+    }
+    Check(key.Subkeys().size() == names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        Check(key.Subkeys()[i].Name() == names[i]);
+        Check(key.FindSubkey(names[i]) == &key.Subkeys()[i]);
+    }
+}
+
 // The first byte picks how a value line starts; the rest goes on from there.
 std::string ValueLine(std::string_view bytes) {
     static constexpr std::string_view starts[] = {
@@ -62,5 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ParseAndRoundTrip(header + std::string(bytes));
     ParseAndRoundTrip(header + ValueLine(bytes));
     StoreAndRoundTrip(bytes);
+    AddAndRemoveSubkeys(bytes);
     return 0;
 }

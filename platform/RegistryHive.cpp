@@ -11,18 +11,6 @@ namespace {
 constexpr std::string_view kHeader = "REGEDIT4";
 constexpr std::string_view kRootName = "HKEY_CURRENT_USER";
 constexpr std::size_t kMaxKeyNameLength = 255;
-const AnsiString& NameOf(const RegistryKey& key) {
-    return key.Name();
-}
-const AnsiString& NameOf(const RegistryValue& value) {
-    return value.name;
-}
-
-// The first item of that name in a vector of keys or values, const or not.
-template <typename Items> auto FindNamed(Items& items, std::string_view name) {
-    return std::find_if(items.begin(), items.end(),
-                        [&](const auto& item) { return SameRegistryName(NameOf(item), name); });
-}
 
 // Reads a hive text line by line; every error names the line it was found in.
 class HiveParser {
@@ -367,11 +355,6 @@ std::uint32_t DwordValue(std::string_view data) {
     return value;
 }
 
-bool SameRegistryName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return ascii::Lower(x) == ascii::Lower(y); });
-}
-
 bool IsValidKeyName(std::string_view keyName) {
     if (keyName.empty() || keyName.size() > kMaxKeyNameLength) {
         return false;
@@ -388,43 +371,35 @@ bool IsValidKeyName(std::string_view keyName) {
 }
 
 const RegistryKey* RegistryKey::FindSubkey(std::string_view keyName) const {
-    const auto found = FindNamed(subkeys, keyName);
-    return found == subkeys.end() ? nullptr : &*found;
+    return subkeys.Find(keyName);
 }
 
 RegistryKey* RegistryKey::FindSubkey(std::string_view keyName) {
-    const auto found = FindNamed(subkeys, keyName);
-    return found == subkeys.end() ? nullptr : &*found;
+    return subkeys.Find(keyName);
 }
 
 const RegistryValue* RegistryKey::FindValue(std::string_view valueName) const {
-    const auto found = FindNamed(values, valueName);
-    return found == values.end() ? nullptr : &*found;
+    return values.Find(valueName);
 }
 
 RegistryKey& RegistryKey::ObtainSubkey(std::string_view keyName) {
-    if (RegistryKey* existing = FindSubkey(keyName)) {
+    if (RegistryKey* existing = subkeys.Find(keyName)) {
         return *existing;
     }
-    return subkeys.emplace_back(AnsiString(keyName));
+    return subkeys.Append(RegistryKey(AnsiString(keyName)));
 }
 
 bool RegistryKey::RemoveSubkey(std::string_view keyName) {
-    const auto found = FindNamed(subkeys, keyName);
-    if (found == subkeys.end()) {
-        return false;
-    }
-    subkeys.erase(found);
-    return true;
+    return subkeys.Remove(keyName);
 }
 
 void RegistryKey::SetValue(std::string_view valueName, std::uint32_t type, std::string data) {
-    const auto found = FindNamed(values, valueName);
-    RegistryValue& value = found == values.end()
-                               ? values.emplace_back(RegistryValue{AnsiString(valueName), type, {}})
-                               : *found;
-    value.type = type;
-    value.data = std::move(data);
+    RegistryValue* value = values.Find(valueName);
+    if (!value) {
+        value = &values.Append(RegistryValue{AnsiString(valueName), type, {}});
+    }
+    value->type = type;
+    value->data = std::move(data);
 }
 
 RegistryKey ParseHive(std::string_view text) {

@@ -13,6 +13,7 @@
 
 #include "platform/AnsiString.h"
 #include "platform/Exception.h"
+#include "platform/RegistryNamedItems.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +39,7 @@ struct RegistryValue {
     std::uint32_t type = REG_NONE;
     std::string data; // raw bytes; a REG_DWORD holds four, little-endian
 
+    const AnsiString& Name() const { return name; }
     bool operator==(const RegistryValue&) const = default;
 };
 
@@ -47,8 +49,8 @@ public:
     explicit RegistryKey(AnsiString keyName) : name(std::move(keyName)) {}
 
     const AnsiString& Name() const { return name; }
-    const std::vector<RegistryValue>& Values() const { return values; }
-    const std::vector<RegistryKey>& Subkeys() const { return subkeys; }
+    const std::vector<RegistryValue>& Values() const { return values.All(); }
+    const std::vector<RegistryKey>& Subkeys() const { return subkeys.All(); }
 
     // Lookups ignore ASCII case; null when missing.
     const RegistryKey* FindSubkey(std::string_view keyName) const;
@@ -66,16 +68,13 @@ public:
 
 private:
     AnsiString name;
-    std::vector<RegistryValue> values;
-    std::vector<RegistryKey> subkeys;
+    RegistryNamedItems<RegistryValue> values;
+    RegistryNamedItems<RegistryKey> subkeys;
 };
 
 // The four data bytes of a REG_DWORD and back; DwordValue needs four bytes.
 std::string DwordData(std::uint32_t value);
 std::uint32_t DwordValue(std::string_view data);
-
-// True when two names are equal apart from the case of ASCII letters.
-bool SameRegistryName(std::string_view a, std::string_view b);
 
 // True for a name that one key may bear: 1 to 255 bytes of UTF-8 without control
 // characters and without a backslash.

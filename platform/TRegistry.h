@@ -1,7 +1,8 @@
 // The current user's registry, kept in the hive file
 // ${XDG_CONFIG_HOME:-$HOME/.config}/zuvedit/user.reg (syntax in RegistryHive.h).
 //
-// Every read looks at the file as it is now. Every change is on disk when the call returns:
+// Every read looks at the file as it is now (parsed again only when it changed). Every change
+// is on disk when the call returns, or when the TRegistryTransaction it is made in commits:
 // under an exclusive lock on user.reg.lock the hive is read afresh, changed, written to a
 // temporary file, synced and renamed over the hive, so two editors never lose each other's
 // changes and a crash leaves either the old or the new hive. A hive that cannot be parsed is
@@ -11,7 +12,12 @@
 #include "platform/AnsiString.h"
 #include "platform/Exception.h"
 
+#include <functional>
+#include <memory>
 #include <vector>
+
+class RegistryKey;
+struct RegistryValue;
 
 class ERegistryException : public Exception {
 public:
@@ -33,6 +39,9 @@ public:
     bool OpenKey(const AnsiString& key, bool canCreate);
     void CloseKey();
 
+    // Whether a key, taken as OpenKey takes it, exists; the open key stays. Never throws.
+    bool KeyExists(const AnsiString& key) const;
+
     // Removes a key, taken as OpenKey takes it, with everything below it. Never throws.
     bool DeleteKey(const AnsiString& key);
 
@@ -48,12 +57,22 @@ public:
     void WriteString(const AnsiString& name, const AnsiString& value);
     void WriteBool(const AnsiString& name, bool value) { WriteInteger(name, value ? 1 : 0); }
 
+    // Told why a change could not be written (with the system's error text), once for each
+    // hive until a change is written there again; the change itself fails as always. Called
+    // in the thread that made the change. None is installed at the start.
+    using FailureHandler = std::function<void(const AnsiString& reason)>;
+    static void SetFailureHandler(FailureHandler handler);
+
 private:
     using KeyPath = std::vector<AnsiString>;
 
     // The path that OpenKey and DeleteKey mean by a key name; false for an invalid one.
     bool ResolvePath(const AnsiString& key, KeyPath& path) const;
     void WriteValue(const AnsiString& name, unsigned type, std::string data);
+    // The hive as it is now, or as the open transaction on it has it.
+    std::shared_ptr<const RegistryKey> Hive() const;
+    // The open key's value of that name, or null.
+    const RegistryValue* FindOpenValue(const RegistryKey& root, const AnsiString& name) const;
 
     AnsiString hivePath;
     bool keyOpen = false;

@@ -1,5 +1,6 @@
 #include "registry/BryRegistrySerializableList.h"
 
+#include "platform/TRegistryTransaction.h"
 #include "registry/BryRegistry.h"
 
 namespace {
@@ -10,9 +11,8 @@ AnsiString ItemKeyName(const AnsiString& name, int index) {
     return name + "_" + std::to_string(index);
 }
 
-bool ItemKeyExists(BryRegistry* registry, const AnsiString& name, int index) {
-    BryRegistry probe(registry);
-    return !probe.GetKeyPath().empty() && probe.OpenKey(ItemKeyName(name, index), false);
+bool ItemKeyExists(const BryRegistry* registry, const AnsiString& name, int index) {
+    return !registry->GetKeyPath().empty() && registry->KeyExists(ItemKeyName(name, index));
 }
 
 // A stored "Count" may lie far above the item keys that exist (a hand edit, a broken hive).
@@ -41,6 +41,8 @@ BryRegistrySerializable* BryRegistrySerializableList::GetItem(int index) const {
 }
 
 void BryRegistrySerializableList::SaveToRegistry(const AnsiString& name, BryRegistry* registry) {
+    // One replacement of the hive for the whole list: a kill leaves the old list or the new one.
+    TRegistryTransaction transaction;
     const int count = Count();
     const int oldCount = ReadCount(registry);
     registry->WriteInteger(kCountName, count);
@@ -55,9 +57,12 @@ void BryRegistrySerializableList::SaveToRegistry(const AnsiString& name, BryRegi
     for (int i = count; i < oldCount && !PastStoredItems(registry, name, i, oldCount); ++i) {
         registry->DeleteKey(ItemKeyName(name, i));
     }
+    transaction.Commit();
 }
 
 void BryRegistrySerializableList::LoadFromRegistry(const AnsiString& name, BryRegistry* registry) {
+    // Every item from the same state of the hive, which is looked at once.
+    TRegistryTransaction transaction;
     const int count = ReadCount(registry);
     DeleteItems();
     for (int i = 0; i < count && !PastStoredItems(registry, name, i, count); ++i) {
@@ -71,11 +76,18 @@ void BryRegistrySerializableList::LoadFromRegistry(const AnsiString& name, BryRe
             delete item;
         }
     }
+    try {
+        transaction.Commit(); // the item keys that were missing
+    } catch (const Exception&) {
+        // the items are loaded; the keys are made again next time
+    }
 }
 
 void BryRegistrySerializableList::DeleteItems() {
-    while (Count() > 0) {
-        delete GetItem(0);
-        Delete(0);
+    // The pointers go all at once afterwards: taking each from the front would move all the
+    // others every time.
+    for (int i = 0; i < Count(); ++i) {
+        delete GetItem(i);
     }
+    Clear();
 }

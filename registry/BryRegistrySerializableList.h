@@ -11,7 +11,8 @@ class BryRegistry;
 class BryRegistrySerializableList : public TList {
 public:
     // Writes "Count" (a failure propagates), then each item into its subkey (an item that
-    // fails is left as far as it got), then deletes the item keys beyond the new count.
+    // fails is left as far as it got), then deletes the item keys beyond the new count; all of
+    // it one change of the hive, written at the end (a failure to write it propagates).
     void SaveToRegistry(const AnsiString& name, BryRegistry* registry);
     // Replaces the items by those stored under the name; an item that fails to load is
     // dropped. A missing or unreadable "Count" gives an empty list.

@@ -1,5 +1,6 @@
 #include "settings/ZuvExtensionManager.h"
 
+#include "platform/TRegistryTransaction.h"
 #include "registry/BryRegistry.h"
 
 namespace {
@@ -36,14 +37,23 @@ void ZuvExtensionManager::LoadSettings() {
 }
 
 void ZuvExtensionManager::SaveSettings() {
+    // Read, merged and written under the hive's lock, so that no other editor's change
+    // comes between.
+    TRegistryTransaction transaction;
     BryRegistry registry;
     if (!OpenSettingsKey(&registry)) {
         return;
     }
     try {
+        if (edits) {
+            ZuvExtensionList stored;
+            stored.LoadFromRegistry(kListName, &registry);
+            list = edits->AppliedTo(stored);
+        }
         list->SaveToRegistry(kListName, &registry);
+        transaction.Commit();
     } catch (const Exception&) {
-        // what was written so far stays
+        // nothing was written; the registry tells the failure
     }
 }
 

@@ -2,6 +2,7 @@
 // for one task and deleted right after it, so every task sees the registry as it is now.
 #pragma once
 
+#include "settings/ZuvExtensionChanges.h"
 #include "settings/ZuvExtensionList.h"
 
 #include <memory>
@@ -20,13 +21,17 @@ public:
     // null; it stays owned by the manager.
     ZuvExtensionInfo* FindByExtension(const AnsiString& extension) const;
 
-    // Registry failures end these silently: a load keeps what it read, a save what it wrote.
+    // Registry failures end these silently: a load keeps what it read, a save writes nothing.
     void LoadSettings();
+    // After a confirmed dialog, the dialog's changes are made to the list as stored now, which
+    // becomes the list; otherwise the list is written as it is. Either is one change of the
+    // hive, made under its lock.
     void SaveSettings();
 
     // Runs the settings dialog on the list; true when the user chose OK, and then the list
-    // has been replaced. Defined with the dialog in the editor library (ui/), which a
-    // program calling it links; settings/ itself stays free of Qt.
+    // has been replaced and the changes made in the dialog are kept for SaveSettings. Defined with
+    // the dialog in the editor library (ui/), which a program calling it links; settings/ itself
+    // stays free of Qt.
     bool EditSettings();
 
 private:
@@ -34,4 +39,5 @@ private:
     static bool OpenSettingsKey(BryRegistry* registry);
 
     std::unique_ptr<ZuvExtensionList> list;
+    std::unique_ptr<ZuvExtensionChanges> edits; // of the last confirmed dialog
 };

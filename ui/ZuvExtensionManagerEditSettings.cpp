@@ -15,6 +15,8 @@ bool ZuvExtensionManager::EditSettings() {
     if (form->ShowModal() != mrOk) {
         return false;
     }
-    list = form->GetExtensionList();
+    std::unique_ptr<ZuvExtensionList> confirmed = form->GetExtensionList();
+    edits = std::make_unique<ZuvExtensionChanges>(*list, *confirmed);
+    list = std::move(confirmed);
     return true;
 }

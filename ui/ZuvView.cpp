@@ -1,6 +1,7 @@
 #include "ui/ZuvView.h"
 
 #include "app/ZuvEditor.h"
+#include "platform/TRegistryTransaction.h"
 #include "platform/Utf8.h"
 #include "registry/BryRegistry.h"
 
@@ -128,8 +129,10 @@ void ZuvView::LoadWindowSettings() {
     }
 }
 
-// Stops at the first failed write; what was written before stays.
+// One change of the hive, so that a kill leaves the old settings or the new ones. Stops at
+// the first failed write; what was written before it is kept.
 void ZuvView::SaveWindowSettings() {
+    TRegistryTransaction transaction;
     BryRegistry registry;
     const TFont& font = form->ViewEdit->Font();
     try {
@@ -149,7 +152,12 @@ void ZuvView::SaveWindowSettings() {
             registry.CloseKey();
         }
     } catch (const Exception&) {
-        // The registry could not be written; the settings stay as far as they got.
+        // the value could not be set; the ones before it are written below
+    }
+    try {
+        transaction.Commit();
+    } catch (const Exception&) {
+        // The registry could not be written and tells so; the old settings stay.
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/RegistryHive.h"
 
+#include "platform/Ascii.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -167,6 +169,68 @@ TEST(RegistryHiveTest, NamesCompareWithoutAsciiCaseAndKeepTheFirstSpelling) {
     EXPECT_FALSE(SameRegistryName("ä", "Ä")); // beyond ASCII, bytes must match
     EXPECT_TRUE(root.RemoveSubkey("BRYapp"));
     EXPECT_FALSE(root.RemoveSubkey("BryApp"));
+}
+
+// The settings of many extensions, as a save writes them.
+std::string ManySettingsText(int count) {
+    std::string text = "REGEDIT4\n\n[HKEY_CURRENT_USER]\n\n[HKEY_CURRENT_USER\\Software]\n"
+                       "\n[HKEY_CURRENT_USER\\Software\\BRyApp]\n"
+                       "\n[HKEY_CURRENT_USER\\Software\\BRyApp\\ZuvEditorChan]\n"
+                       "\"Count\"=dword:";
+    ascii::AppendHexByte(text, 0, ascii::HexLetters::kLower);
+    ascii::AppendHexByte(text, static_cast<unsigned char>(count >> 16), ascii::HexLetters::kLower);
+    ascii::AppendHexByte(text, static_cast<unsigned char>(count >> 8), ascii::HexLetters::kLower);
+    ascii::AppendHexByte(text, static_cast<unsigned char>(count), ascii::HexLetters::kLower);
+    text += '\n';
+    for (int i = 0; i < count; ++i) {
+        const std::string number = std::to_string(i);
+        text += "\n[HKEY_CURRENT_USER\\Software\\BRyApp\\ZuvEditorChan\\Extension_" + number +
+                "]\n\"Extension\"=\"e" + number +
+                "\"\n\"KanjiCode\"=\"SJIS\"\n\"NewlineType\"=\"CR LF\"\n";
+    }
+    return text;
+}
+
+TEST(RegistryHiveTest, ALargeHiveParsesWholeAndWritesBackTheSameText) {
+    constexpr int kCount = 40000;
+    const std::string text = ManySettingsText(kCount);
+    const RegistryKey root = ParseHive(text);
+    const RegistryKey* app =
+        root.FindSubkey("software")->FindSubkey("BRYAPP")->FindSubkey("zuveditorchan");
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(DwordValue(app->FindValue("count")->data), static_cast<std::uint32_t>(kCount));
+    ASSERT_EQ(app->Subkeys().size(), static_cast<std::size_t>(kCount));
+    for (int i : {0, 1, 8, 9, 12345, kCount - 1}) {
+        const RegistryKey* item = app->FindSubkey("EXTENSION_" + std::to_string(i));
+        ASSERT_NE(item, nullptr) << i;
+        EXPECT_EQ(item->Name(), "Extension_" + std::to_string(i));
+        EXPECT_EQ(item->FindValue("extension")->data, "e" + std::to_string(i));
+    }
+    EXPECT_EQ(app->FindSubkey("Extension_" + std::to_string(kCount)), nullptr);
+    EXPECT_EQ(SerializeHive(root), text);
+}
+
+// Many siblings are found through a map; removing and adding keeps it right.
+TEST(RegistryHiveTest, ManySiblingsStayFoundAfterRemovalsAndAdditions) {
+    RegistryKey key;
+    for (int i = 0; i < 20; ++i) {
+        key.ObtainSubkey("Key" + std::to_string(i))
+            .SetValue("Value" + std::to_string(i), REG_SZ, "a");
+    }
+    EXPECT_TRUE(key.RemoveSubkey("KEY3"));
+    EXPECT_FALSE(key.RemoveSubkey("key3"));
+    key.ObtainSubkey("key3");
+    key.ObtainSubkey("KEY19").SetValue("value19", REG_SZ, "b");
+    ASSERT_EQ(key.Subkeys().size(), 20u);
+    EXPECT_EQ(key.Subkeys().back().Name(), "key3") << "a new key goes last in its new spelling";
+    for (int i = 0; i < 20; ++i) {
+        const RegistryKey* found = key.FindSubkey("kEy" + std::to_string(i));
+        ASSERT_NE(found, nullptr) << i;
+        EXPECT_EQ(found->Name(), i == 3 ? "key3" : "Key" + std::to_string(i));
+    }
+    EXPECT_EQ(key.FindSubkey("Key19")->Values().size(), 1u);
+    EXPECT_EQ(key.FindSubkey("Key19")->FindValue("VALUE19")->data, "b");
+    EXPECT_EQ(key.FindSubkey("Key19")->Values()[0].name, "Value19") << "the first spelling stays";
 }
 
 } // namespace

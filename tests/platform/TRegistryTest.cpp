@@ -1,6 +1,9 @@
 #include "platform/TRegistry.h"
 #include "platform/RegistryHive.h"
 
+#include "platform/TRegistryTransaction.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/StopAtCall.h"
 #include "tests/support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -9,6 +12,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <spawn.h>
@@ -232,6 +236,21 @@ TEST(TRegistryTest, KeyAndValueNamesIgnoreCaseAndKeepTheFirstSpelling) {
                                 "\"Count\"=dword:00000003\n"));
     EXPECT_THAT(hive, Not(HasSubstr("BRyApp")));
     EXPECT_THAT(hive, Not(HasSubstr("COUNT")));
+}
+
+TEST(TRegistryTest, KeyExistsLooksBelowTheOpenKeyAndKeepsIt) {
+    zuvtest::ScopedConfigHome home;
+    OpenedAt("A\\B\\C");
+    TRegistry registry;
+    EXPECT_FALSE(registry.KeyExists("B"));
+    ASSERT_TRUE(registry.OpenKey("a", false));
+    EXPECT_TRUE(registry.KeyExists("b"));
+    EXPECT_TRUE(registry.KeyExists("B\\C"));
+    EXPECT_TRUE(registry.KeyExists("\\A\\B"));
+    EXPECT_FALSE(registry.KeyExists("C"));
+    EXPECT_FALSE(registry.KeyExists(""));
+    EXPECT_FALSE(registry.KeyExists("B\\\\C"));
+    EXPECT_TRUE(registry.OpenKey("B", false)) << "the open key is still A";
 }
 
 TEST(TRegistryTest, DeleteKeyRemovesTheWholeSubtree) {
@@ -510,6 +529,210 @@ TEST_F(UnwritableHiveTest, ReadOnlyFolderWithAStateFolderIsWrittenInPlace) {
     unsetenv("XDG_STATE_HOME");
     EXPECT_THAT(zuvtest::ReadBytes(HivePath(home)), HasSubstr("\"changed\""));
     EXPECT_TRUE(fs::is_empty(state.Path() / "zuvedit"));
+}
+
+// --- Transactions ---
+
+TEST(TRegistryTransactionTest, ChangesReachTheHiveTogetherAtCommit) {
+    zuvtest::ScopedConfigHome home;
+    OpenedAt(kAppKey)->WriteString("Name", "before");
+    const std::string before = zuvtest::ReadBytes(HivePath(home));
+    TRegistryTransaction transaction;
+    {
+        TRegistryTransaction inner; // joins: its Commit writes nothing
+        OpenedAt(kAppKey)->WriteString("Name", "after");
+        OpenedAt("Software\\BryApp\\ZuvEditorChan\\View")->WriteInteger("Width", 524);
+        EXPECT_FALSE(TRegistry().DeleteKey(std::string(kAppKey) + "\\Missing"));
+        inner.Commit();
+    }
+    EXPECT_EQ(OpenedAt(kAppKey)->ReadString("Name"), "after") << "reads see the changes";
+    EXPECT_EQ(zuvtest::ReadBytes(HivePath(home)), before);
+    transaction.Commit();
+    EXPECT_THAT(zuvtest::ReadBytes(HivePath(home)), HasSubstr("\"Name\"=\"after\""));
+    EXPECT_THAT(zuvtest::ReadBytes(HivePath(home)), HasSubstr("\"Width\"=dword:0000020c"));
+}
+
+TEST(TRegistryTransactionTest, WithoutCommitNothingIsWritten) {
+    zuvtest::ScopedConfigHome home;
+    OpenedAt(kAppKey)->WriteString("Name", "before");
+    const std::string before = zuvtest::ReadBytes(HivePath(home));
+    {
+        TRegistryTransaction transaction;
+        OpenedAt(kAppKey)->WriteString("Name", "after");
+        EXPECT_TRUE(TRegistry().DeleteKey(kAppKey));
+    }
+    EXPECT_EQ(zuvtest::ReadBytes(HivePath(home)), before);
+    EXPECT_EQ(OpenedAt(kAppKey)->ReadString("Name"), "before");
+}
+
+// The window settings' save: two keys, values of three types, in one transaction.
+void SaveWindowLikeSettings(int width) {
+    TRegistryTransaction transaction;
+    auto view = OpenedAt("Software\\BryApp\\ZuvEditorChan\\View");
+    view->WriteInteger("Width", width);
+    view->WriteInteger("Height", width / 2);
+    auto font = OpenedAt("Software\\BryApp\\ZuvEditorChan\\View\\Font");
+    font->WriteBool("Bold", width % 2 == 0);
+    font->WriteString("Name", "Font " + std::to_string(width));
+    transaction.Commit();
+}
+
+class StoppedTransactionTest : public ::testing::TestWithParam<zuvtest::StopAtCall::Mode> {};
+
+TEST_P(StoppedTransactionTest, LeavesTheHiveBeforeOrAfterAllChanges) {
+    zuvtest::ScopedConfigHome home;
+    SaveWindowLikeSettings(101);
+    const std::string before = zuvtest::ReadBytes(HivePath(home));
+    SaveWindowLikeSettings(524);
+    const std::string after = zuvtest::ReadBytes(HivePath(home));
+    for (int n = 1;; ++n) {
+        SaveWindowLikeSettings(101);
+        zuvtest::StopAtCall stop(n, GetParam());
+        {
+            const ScopedSystemCallFaults faults(stop);
+            try {
+                SaveWindowLikeSettings(524);
+            } catch (const ERegistryException&) {
+            }
+        }
+        const std::string hive = zuvtest::ReadBytes(HivePath(home));
+        EXPECT_TRUE(hive == before || hive == after) << "stopped at call " << n << ":\n" << hive;
+        if (!stop.Reached()) {
+            EXPECT_EQ(hive, after);
+            break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, StoppedTransactionTest,
+                         ::testing::Values(zuvtest::StopAtCall::Mode::kFromThenOn,
+                                           zuvtest::StopAtCall::Mode::kOnlyThatOne),
+                         [](const auto& testCase) {
+                             return testCase.param == zuvtest::StopAtCall::Mode::kFromThenOn
+                                        ? "FromThenOn"
+                                        : "OnlyThatOne";
+                         });
+
+// --- Changes that cannot be written are told ---
+
+// Runs check as nobody when running as root, whom permission bits do not stop, on a home and
+// hive that nobody owns.
+void AsUnprivileged(const fs::path& home, const std::function<void()>& check) {
+    constexpr uid_t kNobody = 65534;
+    if (geteuid() != 0) {
+        check();
+        return;
+    }
+    fs::permissions(home, fs::perms::owner_all | fs::perms::others_exec);
+    for (const auto& entry : fs::recursive_directory_iterator(home)) {
+        ASSERT_EQ(lchown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path();
+    }
+    if (const pid_t child = fork(); child == 0) {
+        if (setgid(kNobody) != 0 || setuid(kNobody) != 0) {
+            std::_Exit(2);
+        }
+        check();
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+    } else {
+        EXPECT_EQ(WaitForChild(child), 0);
+    }
+}
+
+struct FailingPlace {
+    const char* name;
+    // Makes the hive's place unusable; the folder holds a hive with the application key.
+    std::function<void(const fs::path& folder)> spoil;
+    int error;
+    bool unprivileged; // permission bits are what stops the writes
+};
+
+void PrintTo(const FailingPlace& place, std::ostream* os) {
+    *os << place.name;
+}
+
+class FailingPlaceTest : public ::testing::TestWithParam<FailingPlace> {};
+
+TEST_P(FailingPlaceTest, IsToldOnceWithTheReason) {
+    const FailingPlace& place = GetParam();
+    zuvtest::ScopedConfigHome home;
+    OpenedAt(kAppKey)->WriteString("Name", "kept");
+    const fs::path folder = home.Path() / "zuvedit";
+    place.spoil(folder);
+    const auto check = [&] {
+        std::vector<std::string> reasons;
+        TRegistry::SetFailureHandler([&](const AnsiString& reason) { reasons.push_back(reason); });
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            TRegistry registry;
+            if (registry.OpenKey(kAppKey, true)) {
+                EXPECT_THROW(registry.WriteString("Name", "lost"), ERegistryException);
+            }
+        }
+        TRegistry::SetFailureHandler(nullptr);
+        ASSERT_EQ(reasons.size(), 1u);
+        EXPECT_THAT(reasons[0], HasSubstr(std::strerror(place.error)));
+        EXPECT_THAT(reasons[0], HasSubstr((folder / "user.reg").string()));
+    };
+    if (place.unprivileged) {
+        AsUnprivileged(home.Path(), check);
+    } else {
+        check();
+    }
+    unsetenv("XDG_STATE_HOME");
+    fs::permissions(folder, fs::perms::owner_all);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, FailingPlaceTest,
+    ::testing::Values(FailingPlace{"DanglingSymlink",
+                                   [](const fs::path& folder) {
+                                       fs::remove(folder / "user.reg");
+                                       fs::create_symlink(folder / "gone" / "user.reg",
+                                                          folder / "user.reg");
+                                   },
+                                   ENOENT, false},
+                      FailingPlace{"SymlinkLoop",
+                                   [](const fs::path& folder) {
+                                       fs::remove(folder / "user.reg");
+                                       fs::create_symlink("user.reg", folder / "user.reg");
+                                   },
+                                   ELOOP, false},
+                      FailingPlace{"Directory",
+                                   [](const fs::path& folder) {
+                                       fs::remove(folder / "user.reg");
+                                       fs::create_directory(folder / "user.reg");
+                                   },
+                                   EISDIR, false},
+                      FailingPlace{"UnwritableFolder",
+                                   [](const fs::path& folder) {
+                                       // nor a state folder to keep the old hive in while writing
+                                       // in place
+                                       setenv("XDG_STATE_HOME", folder.c_str(), 1);
+                                       fs::permissions(folder, fs::perms::owner_read |
+                                                                   fs::perms::owner_exec);
+                                   },
+                                   EACCES, true},
+                      FailingPlace{"ReadOnlyFile",
+                                   [](const fs::path& folder) {
+                                       fs::permissions(folder / "user.reg", fs::perms::owner_read);
+                                   },
+                                   EACCES, true}),
+    zuvtest::CaseName());
+
+TEST(TRegistryFailureTest, IsToldAgainAfterAChangeWasWritten) {
+    zuvtest::ScopedConfigHome home;
+    const fs::path hive = HivePath(home);
+    int told = 0;
+    TRegistry::SetFailureHandler([&](const AnsiString&) { ++told; });
+    fs::create_directories(hive);
+    EXPECT_FALSE(TRegistry().OpenKey(kAppKey, true));
+    EXPECT_FALSE(TRegistry().OpenKey(kAppKey, true));
+    fs::remove(hive);
+    EXPECT_TRUE(TRegistry().OpenKey(kAppKey, true));
+    fs::remove(hive);
+    fs::create_directories(hive);
+    EXPECT_FALSE(TRegistry().OpenKey("Other", true));
+    TRegistry::SetFailureHandler(nullptr);
+    EXPECT_EQ(told, 2);
 }
 
 } // namespace

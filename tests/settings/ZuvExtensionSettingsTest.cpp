@@ -2,12 +2,16 @@
 
 #include "platform/FileNames.h"
 #include "registry/BryRegistry.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/StopAtCall.h"
 #include "tests/support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
+#include <ostream>
 
 namespace {
 
@@ -320,5 +324,77 @@ TEST(ZuvExtensionManagerTest, AHugeStoredCountLoadsOnlyTheStoredSettings) {
     EXPECT_EQ(manager.FindByExtension(""), nullptr);
     EXPECT_EQ(Hive(home), before);
 }
+
+// --- A save stopped at any moment ---
+
+struct StoppedSaveCase {
+    const char* name;
+    std::vector<Stored> saved;  // what the manager loaded and saves
+    std::vector<Stored> before; // what the hive holds when it saves
+    zuvtest::StopAtCall::Mode mode;
+};
+
+void PrintTo(const StoppedSaveCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StoppedSettingsSaveTest : public ::testing::TestWithParam<StoppedSaveCase> {
+protected:
+    // The hive after the manager's save, with the system calls failing from or at the nth
+    // (none for 0); sets reached to whether the nth call came.
+    std::string SaveStoppedAt(int n, bool& reached) {
+        const StoppedSaveCase& c = GetParam();
+        const zuvtest::ScopedConfigHome home;
+        StoreSettings(c.saved);
+        ZuvExtensionManager manager;
+        StoreOver(c.before);
+        before = Hive(home);
+        zuvtest::StopAtCall stop(n == 0 ? INT_MAX : n, c.mode);
+        {
+            const ScopedSystemCallFaults faults(stop);
+            manager.SaveSettings();
+        }
+        reached = stop.Reached();
+        return Hive(home);
+    }
+
+    // Stores the settings as the only ones.
+    static void StoreOver(const std::vector<Stored>& settings) {
+        TRegistry().DeleteKey(kAppKey);
+        StoreSettings(settings);
+    }
+
+    std::string before;
+};
+
+TEST_P(StoppedSettingsSaveTest, LeavesTheOldListOrTheNewOne) {
+    bool reached = false;
+    const std::string saved = SaveStoppedAt(0, reached);
+    ASSERT_NE(saved, before);
+    for (int n = 1;; ++n) {
+        const std::string hive = SaveStoppedAt(n, reached);
+        EXPECT_TRUE(hive == before || hive == saved) << "stopped at call " << n << ":\n" << hive;
+        if (!reached) {
+            EXPECT_EQ(hive, saved);
+            break;
+        }
+    }
+}
+
+const std::vector<Stored> kFive = {{"txt", "SJIS", "CR LF"},
+                                   {"css", "JIS", "LF"},
+                                   {"htm", "EUC", "CR"},
+                                   {"c", "SJIS", "LF"},
+                                   {"md", "JIS", "CR LF"}};
+const std::vector<Stored> kTwo = {{"html", "EUC", "LF"}, {"txt", "JIS", "CR"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, StoppedSettingsSaveTest,
+    ::testing::Values(
+        StoppedSaveCase{"MoreOverFewer", kFive, kTwo, zuvtest::StopAtCall::Mode::kFromThenOn},
+        StoppedSaveCase{"FewerOverMore", kTwo, kFive, zuvtest::StopAtCall::Mode::kFromThenOn},
+        StoppedSaveCase{"OverNothing", kFive, {}, zuvtest::StopAtCall::Mode::kFromThenOn},
+        StoppedSaveCase{"OneFailedCall", kFive, kTwo, zuvtest::StopAtCall::Mode::kOnlyThatOne}),
+    zuvtest::CaseName());
 
 } // namespace

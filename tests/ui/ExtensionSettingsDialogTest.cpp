@@ -379,4 +379,104 @@ INSTANTIATE_TEST_SUITE_P(Ways, ExtensionSettingsLeaveTest, ::testing::Values(fal
                              return testCase.param ? "CloseBox" : "Cancel";
                          });
 
+// Two editors on the same settings, both dialogs opened before either is confirmed: A's OK
+// is saved first, then B's.
+struct TwoEditorsCase {
+    const char* name;
+    std::vector<Stored> stored;
+    std::vector<Step> first;
+    std::vector<Step> second;
+    std::vector<std::string> settings; // "extension|kanji code|newline type", as stored after
+};
+
+void PrintTo(const TwoEditorsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ExtensionSettingsTwoEditorsTest : public ::testing::TestWithParam<TwoEditorsCase> {
+protected:
+    // The dialog's run on a manager: the steps, OK, and the save that follows OK.
+    void Confirm(ZuvExtensionManager& manager, const std::vector<Step>& steps) {
+        driver.When<Form>([&](Form* form) {
+            for (const Step& step : steps) {
+                step(form);
+            }
+            form->ExtensionOKButton->click();
+        });
+        ASSERT_TRUE(manager.EditSettings());
+        manager.SaveSettings();
+    }
+
+    zuvtest::ScopedConfigHome home;
+    zuvtest::ModalDriver driver;
+};
+
+std::vector<std::string> StoredSettings() {
+    TRegistry app;
+    EXPECT_TRUE(app.OpenKey(kAppKey, false));
+    std::vector<std::string> settings;
+    for (int i = 0; i < app.ReadInteger("Count"); ++i) {
+        TRegistry item;
+        EXPECT_TRUE(item.OpenKey(std::string(kAppKey) + "\\Extension_" + std::to_string(i), false));
+        settings.push_back(item.ReadString("Extension") + "|" + item.ReadString("KanjiCode") + "|" +
+                           item.ReadString("NewlineType"));
+    }
+    return settings;
+}
+
+TEST_P(ExtensionSettingsTwoEditorsTest, BothKeepTheirChangesAndTheLaterOkWinsPerExtension) {
+    const TwoEditorsCase& c = GetParam();
+    Store(c.stored);
+    ZuvExtensionManager first;
+    ZuvExtensionManager second;
+    Confirm(first, c.first);
+    Confirm(second, c.second);
+    EXPECT_EQ(StoredSettings(), c.settings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Interleaved, ExtensionSettingsTwoEditorsTest,
+    ::testing::Values(TwoEditorsCase{"AddsOfDifferentExtensions",
+                                     {},
+                                     {Set("txt", SJIS, CR_LF)},
+                                     {Set("html", JIS, LF)},
+                                     {"html|JIS|LF", "txt|SJIS|CR LF"}},
+                      TwoEditorsCase{"ChangesOfTheSameExtension",
+                                     {{"txt", "SJIS", "CR LF"}},
+                                     {Set("txt", JIS, LF)},
+                                     {Set("txt", EUC, CR)},
+                                     {"txt|EUC|CR"}},
+                      TwoEditorsCase{"AnUntouchedEntryDoesNotUndoAChange",
+                                     {{"css", "SJIS", "CR LF"}, {"txt", "SJIS", "CR LF"}},
+                                     {Set("txt", JIS, LF)},
+                                     {Set("css", EUC, CR)},
+                                     {"css|EUC|CR", "txt|JIS|LF"}},
+                      TwoEditorsCase{"DeleteBesideAnAdd",
+                                     {{"css", "SJIS", "CR LF"}, {"txt", "SJIS", "CR LF"}},
+                                     {Delete("txt")},
+                                     {Set("html", JIS, LF)},
+                                     {"css|SJIS|CR LF", "html|JIS|LF"}},
+                      TwoEditorsCase{"ChangeAfterADeleteOfTheSameExtension",
+                                     {{"txt", "SJIS", "CR LF"}},
+                                     {Delete("txt")},
+                                     {Set("txt", EUC, LF)},
+                                     {"txt|EUC|LF"}},
+                      TwoEditorsCase{"DeleteAfterAChangeOfTheSameExtension",
+                                     {{"css", "JIS", "LF"}, {"txt", "SJIS", "CR LF"}},
+                                     {Set("txt", EUC, LF), Set("md", JIS, CR)},
+                                     {Delete("txt")},
+                                     {"css|JIS|LF", "md|JIS|CR"}},
+                      TwoEditorsCase{"BothDeleteTheSameOne",
+                                     {{"css", "JIS", "LF"}, {"txt", "SJIS", "CR LF"}},
+                                     {Delete("txt")},
+                                     {Delete("txt"), Set("c", SJIS, LF)},
+                                     {"c|SJIS|LF", "css|JIS|LF"}},
+                      TwoEditorsCase{
+                          "StoredDuplicatesAreMergedLastWins",
+                          {{"txt", "SJIS", "CR LF"}, {"css", "JIS", "LF"}, {"txt", "EUC", "CR"}},
+                          {Set("md", JIS, LF)},
+                          {},
+                          {"css|JIS|LF", "md|JIS|LF", "txt|EUC|CR"}}),
+    zuvtest::CaseName());
+
 } // namespace
