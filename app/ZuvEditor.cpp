@@ -6,6 +6,7 @@
 #include "platform/FileDescriptor.h"
 #include "platform/FileNames.h"
 #include "platform/FindFirst.h"
+#include "platform/TRegistry.h"
 #include "platform/TScintillaEdit.h"
 #include "ui/ZuvAboutBox.h"
 #include "ui/ZuvExtensionSelector.h"
@@ -53,6 +54,7 @@ AnsiString Reason(const BryNewlineFilterIOException& e) {
 }
 
 constexpr char kNotARegularFile[] = "普通のファイルじゃないよ";
+constexpr char kSettingsNotStored[] = "設定を保存できなかったよ。";
 
 // Why the file open on fd is not read, or nothing: only a regular file has an end that comes
 // soon. A device (/dev/zero never ends), a pipe (which may wait for a writer forever) and a
@@ -82,6 +84,10 @@ ZuvEditor::ZuvEditor(const TStringList& arguments) {
     view = std::make_unique<ZuvView>(this);
     aboutBox = std::make_unique<ZuvAboutBox>(this);
     messageBox = std::make_unique<ZuvMessageBox>(this);
+    // The registry tells a place it cannot write to once; editing goes on either way.
+    TRegistry::SetFailureHandler([this](const AnsiString& reason) {
+        messageBox->Tell(AnsiString(kSettingsNotStored) + "\n（" + reason + "）");
+    });
     fileSelector = std::make_unique<ZuvFileSelector>(this);
     extensionSelector = std::make_unique<ZuvExtensionSelector>(this);
     UpdateStatus();
@@ -93,7 +99,9 @@ ZuvEditor::ZuvEditor(const TStringList& arguments) {
     UpdateStatus();
 }
 
-ZuvEditor::~ZuvEditor() = default;
+ZuvEditor::~ZuvEditor() {
+    TRegistry::SetFailureHandler(nullptr);
+}
 
 // The lines go from the file into the control as they are read: the document is never held
 // twice. A file that cannot be read or shown leaves the control as it was. The file is opened

@@ -36,6 +36,7 @@ using zuvtest::DocumentBytes;
 using zuvtest::SystemReason;
 
 constexpr char kSaveQuestion[] = "更新されてるよ。\n保存する？";
+constexpr char kDefaultsQuestion[] = "今のウインドウサイズとフォントを\nデフォルトとして保存する？";
 constexpr char kNotARegularFile[] = "普通のファイルじゃないよ";
 constexpr char kLineTooLong[] = "1行が長すぎて表示できないよ（64MBまで）";
 // Bytes of UTF-8 in the longest line a document may have.
@@ -302,3 +303,22 @@ TEST_F(ToldFailureTest, ReasonIsInTheUsersLanguage) {
 }
 
 } // namespace
+
+// Settings that cannot be stored (here the settings file is a folder) are told once, with the
+// reason; asking again tells nothing more, and the document stays as it was.
+TEST_F(ToldFailureTest, SettingsThatCannotBeStoredAreToldOnce) {
+    const std::string hive = (configHome.Path() / "zuvedit" / "user.reg").string();
+    std::filesystem::remove(hive);
+    std::filesystem::create_directories(hive);
+    zuvtest::DialogScript script;
+    script.Question(kDefaultsQuestion, zuvtest::DialogScript::Reply::Yes)
+        .Told("設定を保存できなかったよ。\n（cannot read " + hive + ": " + SystemReason(EISDIR) +
+              "）")
+        .Question(kDefaultsQuestion, zuvtest::DialogScript::Reply::Yes);
+    editor->SaveDefaults();
+    editor->SaveDefaults();
+    EXPECT_EQ(script.Records(), (std::vector<std::string>{"question", "told", "question"}));
+    EXPECT_TRUE(script.Unexpected().empty()) << script.Unexpected().front();
+    EXPECT_TRUE(std::filesystem::is_directory(hive));
+    ExpectDocumentUnchanged();
+}
