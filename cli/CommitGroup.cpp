@@ -1,8 +1,20 @@
 #include "cli/CommitGroup.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
+
+namespace {
+
+// Renaming over a file frees the old one, which waits for the disk where freed blocks are
+// discarded at once (mount -o discard): the renames of a group go on several threads, each
+// taking a share of at least kRenamesPerThread.
+constexpr std::size_t kRenameThreads = 8;
+constexpr std::size_t kRenamesPerThread = 32;
+
+} // namespace
 
 CommitGroup::CommitGroup(std::size_t files, off_t size, Committed done)
     : maxFiles(files), maxBytes(size), committed(std::move(done)) {}
@@ -57,19 +69,35 @@ void CommitGroup::Commit(std::vector<Item> group) {
             touched.erase(item.device);
         }
     }
-    for (Item& item : group) {
-        int error = synced[item.device];
-        if (error == 0) {
-            try {
-                item.replacement->CommitSyncedByCaller();
-                touched.insert(item.device);
-            } catch (const FileWriteError& e) {
-                error = e.Code();
-            }
+    const std::size_t threads =
+        std::clamp<std::size_t>(group.size() / kRenamesPerThread, 1, kRenameThreads);
+    const std::map<dev_t, int>& syncErrors = synced;
+    const auto commitShare = [&](std::size_t first) {
+        for (std::size_t i = first; i < group.size(); i += threads) {
+            CommitItem(group[i], syncErrors.at(group[i].device));
         }
-        item.replacement.reset(); // a replacement not committed is removed
-        committed(item.index, error);
+    };
+    std::vector<std::jthread> helpers;
+    for (std::size_t first = 1; first < threads; ++first) {
+        helpers.emplace_back(commitShare, first);
     }
+    commitShare(0);
+}
+
+// Called with committing held, from any of the threads of a commit.
+void CommitGroup::CommitItem(Item& item, int syncError) {
+    int error = syncError;
+    if (error == 0) {
+        try {
+            item.replacement->CommitSyncedByCaller();
+            const std::lock_guard lock(touching);
+            touched.insert(item.device);
+        } catch (const FileWriteError& e) {
+            error = e.Code();
+        }
+    }
+    item.replacement.reset(); // a replacement not committed is removed
+    committed(item.index, error);
 }
 
 // Called with committing held; path names a file on the device the first time.

@@ -27,7 +27,8 @@ public:
         off_t bytes;  // to bound what a group holds
         std::unique_ptr<SafeFileWriter> replacement;
     };
-    // Told for each item once it is in place (error 0) or dropped (its errno).
+    // Told for each item once it is in place (error 0) or dropped (its errno), from any
+    // thread.
     using Committed = std::function<void(std::size_t index, int error)>;
 
     CommitGroup(std::size_t maxFiles, off_t maxBytes, Committed committed);
@@ -41,6 +42,7 @@ public:
 private:
     std::vector<Item> TakeGroup();
     void Commit(std::vector<Item> group);
+    void CommitItem(Item& item, int syncError);
     int SyncFileSystem(dev_t device, const std::string& path);
 
     const std::size_t maxFiles;
@@ -53,5 +55,6 @@ private:
 
     std::mutex committing;                       // groups are committed one at a time, in turn
     std::map<dev_t, FileDescriptor> fileSystems; // a file on each, for syncfs
-    std::set<dev_t> touched;                     // renamed into since the last sync
+    std::mutex touching;
+    std::set<dev_t> touched; // renamed into since the last sync
 };
