@@ -120,9 +120,13 @@ FileDescriptor NewFile(const std::string& folder, const std::string& prefix,
 }
 
 // Whether name is one of the temporary files of a save: "." NAME ".zuv-" and six characters,
-// or with an empty NAME, of any file's save.
+// or with an empty prefix, of any file's save. The copy of a hidden file's old content,
+// ".NAME.zuv-backup", has the same shape and is never one.
 bool IsTempName(const std::string& name, const std::string& prefix) {
     constexpr std::string_view kMark = ".zuv-";
+    if (name.ends_with("zuv-backup")) {
+        return false;
+    }
     if (!prefix.empty()) {
         return name.starts_with(prefix) && name.size() == prefix.size() + kSuffixLength;
     }

@@ -317,6 +317,31 @@ TEST(DryRun, ChangesNothingAndTellsWhatWouldHappen) {
     EXPECT_EQ(ReadBytes(dir.File("g.txt")), kSjisGeta + kSjisGeta);
 }
 
+// What killed saves left in a folder goes before its files are converted, whichever file
+// it was of; other names stay.
+TEST(StaleTemporaries, GoBeforeTheBatch) {
+    TempDir dir;
+    WriteBytes(dir.File("s.txt"), kSjis);
+    const std::vector<std::string> stale = {".s.txt.zuv-AbC123", ".gone.txt.zuv-Zz9876"};
+    const std::vector<std::string> others = {"keep.zuv-123456", ".short.zuv-12345",
+                                             ".s.txt.zuv-backup"};
+    for (const std::string& name : stale) {
+        WriteBytes(dir.File(name), "left by a kill");
+    }
+    for (const std::string& name : others) {
+        WriteBytes(dir.File(name), "not a temporary file");
+    }
+    const Outcome run = RunZuvconv(dir.Path(), Args("--in-place --to euc s.txt"));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadBytes(dir.File("s.txt")), kEuc);
+    for (const std::string& name : stale) {
+        EXPECT_FALSE(fs::exists(dir.File(name))) << name;
+    }
+    for (const std::string& name : others) {
+        EXPECT_TRUE(fs::exists(dir.File(name))) << name;
+    }
+}
+
 struct UsageCase {
     const char* name;
     const char* args;
