@@ -33,14 +33,18 @@ corpus_is_current() {
   done
 }
 
+# UTF-8 text from standard input, reduced to the shared character set, as CP932 with CR LF.
+to_shared_sjis() {
+  iconv -c -f UTF-8 -t CP932 | iconv -f CP932 -t UTF-8 \
+    | iconv -c -f UTF-8 -t ISO-2022-JP | iconv -f ISO-2022-JP -t CP932 \
+    | sed 's/$/\r/'
+}
+
 # One copy of every page, decoded, reduced to the shared character set, as CP932 with CR LF.
 make_base() {
   local base=$1
   [ -d "$pages" ] || { echo "make-corpus: $pages is missing" >&2; exit 1; }
-  find "$pages" -type f -name '*.gz' -print0 | sort -z | xargs -0 zcat \
-    | iconv -c -f UTF-8 -t CP932 | iconv -f CP932 -t UTF-8 \
-    | iconv -c -f UTF-8 -t ISO-2022-JP | iconv -f ISO-2022-JP -t CP932 \
-    | sed 's/$/\r/' > "$base"
+  find "$pages" -type f -name '*.gz' -print0 | sort -z | xargs -0 zcat | to_shared_sjis > "$base"
 }
 
 repeat_file() {
@@ -82,4 +86,7 @@ main() {
   ls -l "$corpus"/corpus-*.txt >&2
 }
 
-main
+# Sourced by other scripts for its functions; run, it builds the corpus.
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  main
+fi

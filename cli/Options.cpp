@@ -5,6 +5,8 @@
 const char* const kUsage =
     "usage: zuvconv [--from auto|sjis|jis|euc] [--to sjis|jis|euc] [--newline keep|crlf|lf|cr]\n"
     "               [--strict] [-o OUTPUT] [INPUT]\n"
+    "       zuvconv --in-place [--dry-run] [--keep-mtime] [-j N] [--from ...] [--to ...]\n"
+    "               [--newline ...] [--strict] FILE...\n"
     "       zuvconv --guess INPUT...\n"
     "       zuvconv --help\n";
 
@@ -19,6 +21,12 @@ const char* const kHelp =
     "                  type read\n"
     "  --strict        write nothing and exit 1 when a character would be written as 〓\n"
     "  -o OUTPUT       write to the file OUTPUT, replaced in one step\n"
+    "  --in-place      convert each FILE into its own place, replaced in one step as by -o;\n"
+    "                  a file whose bytes would not change is not rewritten\n"
+    "  --dry-run       with --in-place: change nothing, print for each FILE its code, line\n"
+    "                  end, whether it would change and how many 〓 it would get\n"
+    "  --keep-mtime    with --in-place: a rewritten FILE keeps its modification time\n"
+    "  -j N            with --in-place: convert N files at once (default: the number of cores)\n"
     "  --guess         print the detected code and line end of each INPUT\n"
     "\n"
     "Converted to the code it was read in, every line keeps the bytes it was read with.\n"
@@ -26,7 +34,13 @@ const char* const kHelp =
     "extension or user-defined character into EUC or JIS, an invalid byte) is written as\n"
     "the geta mark 〓, and each line with one is reported on standard error:\n"
     "  zuvconv: INPUT:LINE: N characters have no CODE form, written as 〓\n"
-    "The exit status stays 0 unless --strict is given.\n";
+    "The exit status stays 0 unless --strict is given.\n"
+    "\n"
+    "With --in-place a FILE that cannot be read or written, or that --strict refuses, is\n"
+    "reported as 'zuvconv: FILE: REASON' and the others go on; the exit status is 1 if any\n"
+    "failed. At the end standard error gets how many files were converted, unchanged and\n"
+    "failed and how many 〓 were written. SIGINT, SIGTERM or SIGHUP undo the file in hand;\n"
+    "every other FILE is converted completely or untouched, and the summary names those done.\n";
 
 namespace {
 
@@ -54,6 +68,23 @@ std::optional<NewlineType> ParseNewline(const std::string& name) {
     throw UsageError{"unknown newline type '" + name + "'"};
 }
 
+constexpr unsigned kMaxJobs = 1024;
+
+unsigned ParseJobs(const std::string& value) {
+    unsigned jobs = 0;
+    for (const char c : value) {
+        if (c < '0' || c > '9' || jobs > kMaxJobs) {
+            jobs = 0;
+            break;
+        }
+        jobs = jobs * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (jobs == 0 || jobs > kMaxJobs) {
+        throw UsageError{"-j needs a number of files from 1 to " + std::to_string(kMaxJobs)};
+    }
+    return jobs;
+}
+
 bool IsOption(const std::string& arg) {
     return arg.size() > 1 && arg[0] == '-';
 }
@@ -75,6 +106,28 @@ private:
     std::size_t next = 0;
 };
 
+// What the batch options ask of the rest of the command line.
+void CheckBatch(const Command& command, bool inPlace, bool batchOption,
+                const std::vector<std::string>& inputs) {
+    if (!inPlace) {
+        if (batchOption) {
+            throw UsageError{"--dry-run, --keep-mtime and -j go with --in-place"};
+        }
+        return;
+    }
+    if (command.convert.output != "-") {
+        throw UsageError{"--in-place writes each FILE in its own place: no -o"};
+    }
+    if (inputs.empty()) {
+        throw UsageError{"--in-place needs at least one FILE"};
+    }
+    for (const std::string& input : inputs) {
+        if (input == "-") {
+            throw UsageError{"--in-place cannot write standard input back"};
+        }
+    }
+}
+
 } // namespace
 
 Command ParseCommandLine(const std::vector<std::string>& args) {
@@ -83,6 +136,8 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
     std::vector<std::string> inputs;
     bool converting = false; // a conversion option was given
     bool guessing = false;
+    bool inPlace = false;
+    bool batchOption = false; // an option that only a batch takes
     for (ArgReader reader(args); !reader.Done();) {
         const std::string& arg = reader.Next();
         if (arg == "--help") {
@@ -106,6 +161,15 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
         } else if (arg == "-o") {
             convert.output = reader.ValueOf(arg);
             converting = true;
+        } else if (arg == "--in-place") {
+            inPlace = converting = true;
+        } else if (arg == "--dry-run") {
+            command.batch.dryRun = batchOption = converting = true;
+        } else if (arg == "--keep-mtime") {
+            command.batch.keepMtime = batchOption = converting = true;
+        } else if (arg == "-j" || (arg.starts_with("-j") && arg.size() > 2)) {
+            command.batch.jobs = ParseJobs(arg == "-j" ? reader.ValueOf(arg) : arg.substr(2));
+            batchOption = converting = true;
         } else if (arg == "--") {
             while (!reader.Done()) {
                 inputs.push_back(reader.Next());
@@ -125,6 +189,12 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
         }
         command.kind = Command::Kind::Guess;
         command.guessInputs = std::move(inputs);
+        return command;
+    }
+    CheckBatch(command, inPlace, batchOption, inputs);
+    if (inPlace) {
+        command.kind = Command::Kind::Batch;
+        command.batch.inputs = std::move(inputs);
         return command;
     }
     if (inputs.size() > 1) {

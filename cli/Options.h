@@ -17,9 +17,18 @@ struct ConvertOptions {
     std::string input = "-";
 };
 
+// Many files, each converted into its own place.
+struct BatchOptions {
+    std::vector<std::string> inputs;
+    unsigned jobs = 0;      // files converted at once; 0 takes the number of cores
+    bool keepMtime = false; // a rewritten file keeps its modification time
+    bool dryRun = false;    // tell what would happen and change nothing
+};
+
 struct Command {
-    enum class Kind { Convert, Guess, Help } kind = Kind::Convert;
+    enum class Kind { Convert, Batch, Guess, Help } kind = Kind::Convert;
     ConvertOptions convert;
+    BatchOptions batch;
     std::vector<std::string> guessInputs;
 };
 

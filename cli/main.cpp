@@ -1,5 +1,7 @@
 // zuvconv: converts Japanese text files between SJIS, JIS and EUC with the editor's own
 // load and save steps.
+#include "cli/BatchConverter.h"
+#include "cli/Messages.h"
 #include "cli/Options.h"
 #include "codec/DocumentConverter.h"
 #include "platform/DeferredSignals.h"
@@ -23,21 +25,12 @@ bool IsStandardStream(const std::string& path) {
     return path == "-";
 }
 
-void ReportFailure(const std::string& path, const AnsiString& message) {
-    std::fprintf(stderr, "zuvconv: %s: %s\n", path.c_str(), message.c_str());
-}
-
 void ReportOutOfMemory(const std::string& path) {
     ReportFailure(path, "out of memory");
 }
 
-// A line of the input written with 〓 for characters that the output code cannot hold.
 void WarnGeta(const ConvertOptions& options, const GetaLine& line) {
-    const bool one = line.count == 1;
-    std::fprintf(stderr, "zuvconv: %s:%d: %zu %s no %s form, written as 〓\n",
-                 options.input.c_str(), line.index + 1, line.count,
-                 one ? "character has" : "characters have",
-                 BryKanjiFilter::CodeToName(options.to).c_str());
+    ::WarnGeta(options.input, options.to, line);
 }
 
 // The input named on the command line, open for reading, or standard input.
@@ -181,6 +174,8 @@ int main(int argc, char** argv) {
         return std::fflush(stdout) == 0 ? 0 : kExitFailure;
     case Command::Kind::Guess:
         return Guess(command.guessInputs);
+    case Command::Kind::Batch:
+        return BatchConverter(command.convert, command.batch).Run();
     case Command::Kind::Convert:
         break;
     }

@@ -93,6 +93,11 @@ void BryNewlineFilter::AttachForWrite(int fd) {
     Attach(fd, Mode::Stream, false);
 }
 
+void BryNewlineFilter::AttachForWrite(BlockSink blockSink) {
+    AttachForWrite(-1);
+    sink = std::move(blockSink);
+}
+
 void BryNewlineFilter::WriteFile(const AnsiString& name, const TStringList& lines,
                                  const LineTransform& transform) {
     OpenForWrite(name);
@@ -252,6 +257,8 @@ void BryNewlineFilter::FinishWrite() {
 void BryNewlineFilter::WriteOutput(const AnsiString& block) {
     if (writer) {
         writer->Write(block);
+    } else if (sink) {
+        sink(block);
     } else {
         SafeFileWriter::WriteFully(handle, block);
     }
@@ -263,6 +270,7 @@ int BryNewlineFilter::Release() {
     writing.clear();
     writing.shrink_to_fit();
     writer.reset();
+    sink = nullptr;
     const int fd = std::exchange(handle, -1);
     const int failure = ownsHandle && sys::Close(fd) != 0 ? errno : 0;
     mode = Mode::Closed;

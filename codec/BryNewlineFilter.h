@@ -63,6 +63,10 @@ public:
     // other than -1 reads only that much, and a file that ends before it fails with EIO.
     void AttachForRead(int fd, off_t offset = -1, off_t length = -1);
     void AttachForWrite(int fd);
+    // Written blocks go to sink instead, in order, perhaps on another thread; what it throws
+    // (FileWriteError) fails the write as a failed write call does.
+    using BlockSink = std::function<void(std::string_view block)>;
+    void AttachForWrite(BlockSink sink);
     // The next line as a view into the read buffer, valid until the next call on the filter.
     std::string_view ReadLineView();
     // A line longer than bytes fails ReadLineView with EFBIG as soon as that many are read,
@@ -148,6 +152,7 @@ private:
     std::size_t longestLine = 0;
 
     std::unique_ptr<SafeFileWriter> writer; // while writing a file
+    BlockSink sink;                         // while writing to a caller's sink
     AnsiString output;                      // gathered output not yet written
     AnsiString writing;                     // a full block handed to background
     std::unique_ptr<BackgroundTask> background;

@@ -119,15 +119,32 @@ FileDescriptor NewFile(const std::string& folder, const std::string& prefix,
     return file;
 }
 
-// Removes the temporary files of earlier saves of the target that a kill left behind: those
-// whose lock nobody holds.
-void RemoveStaleTemps(const std::string& folder, const std::string& prefix) {
+// Whether name is one of the temporary files of a save: "." NAME ".zuv-" and six characters,
+// or with an empty prefix, of any file's save. The copy of a hidden file's old content,
+// ".NAME.zuv-backup", has the same shape and is never one.
+bool IsTempName(const std::string& name, const std::string& prefix) {
+    constexpr std::string_view kMark = ".zuv-";
+    if (name.ends_with("zuv-backup")) {
+        return false;
+    }
+    if (!prefix.empty()) {
+        return name.starts_with(prefix) && name.size() == prefix.size() + kSuffixLength;
+    }
+    const std::size_t least = 2 + kMark.size() + kSuffixLength;
+    return name.size() >= least && name[0] == '.' &&
+           std::string_view(name).substr(name.size() - kSuffixLength - kMark.size(),
+                                         kMark.size()) == kMark;
+}
+
+// Removes the temporary files of earlier saves (of the target whose prefix is given, or of
+// any file) that a kill left behind: those whose lock nobody holds.
+void RemoveStaleTempsIn(const std::string& folder, const std::string& prefix) {
     std::vector<std::string> names;
     if (sys::ReadFolder(folder.c_str(), names) != 0) {
         return;
     }
     for (const std::string& name : names) {
-        if (!name.starts_with(prefix) || name.size() != prefix.size() + kSuffixLength) {
+        if (!IsTempName(name, prefix)) {
             continue;
         }
         const std::string path = InFolder(folder, name);
@@ -219,9 +236,11 @@ void CopyRange(int from, int to, off_t length) {
 
 } // namespace
 
-SafeFileWriter::SafeFileWriter(const std::string& path, mode_t newFileMode)
+SafeFileWriter::SafeFileWriter(const std::string& path, mode_t newFileMode, bool removeStale)
     : target(ResolveSymlinks(path)) {
-    RemoveStaleTemps(FolderOf(target), TempPrefix(target));
+    if (removeStale) {
+        RemoveStaleTempsIn(FolderOf(target), TempPrefix(target));
+    }
     if (!OpenReplacement(newFileMode)) {
         OpenInPlace();
     }
@@ -289,13 +308,23 @@ void SafeFileWriter::Commit() {
     if (inPlace) {
         CommitInPlace();
     } else {
-        CommitReplacement();
+        CommitReplacement(true);
     }
 }
 
-void SafeFileWriter::CommitReplacement() {
+void SafeFileWriter::CommitSyncedByCaller() {
+    if (inPlace) {
+        CommitInPlace();
+    } else {
+        CommitReplacement(false);
+    }
+}
+
+void SafeFileWriter::CommitReplacement(bool sync) {
     ThrowIfInterrupted();
-    Check(sys::Fsync(file.Get()));
+    if (sync) {
+        Check(sys::Fsync(file.Get()));
+    }
     if (tempName.empty()) {
         std::string anonymous;
         const std::string prefix = InFolder(FolderOf(target), TempPrefix(target));
@@ -306,7 +335,9 @@ void SafeFileWriter::CommitReplacement() {
     tempName.clear();
     done = true;
     Check(file.Close()); // held so far: its lock keeps other saves off the named file
-    SyncFolder(FolderOf(target));
+    if (sync) {
+        SyncFolder(FolderOf(target));
+    }
 }
 
 void SafeFileWriter::CommitInPlace() {
@@ -433,6 +464,10 @@ void SafeFileWriter::Abandon() noexcept {
         sys::Unlink(target.c_str());
     }
     file = FileDescriptor();
+}
+
+void SafeFileWriter::RemoveStaleTemps(const std::string& folder) {
+    RemoveStaleTempsIn(folder.empty() ? "." : folder, {});
 }
 
 void SafeFileWriter::WriteWhole(const std::string& path, std::string_view content,

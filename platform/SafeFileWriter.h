@@ -21,7 +21,9 @@
 class SafeFileWriter {
 public:
     // newFileMode: permission bits of a file that does not exist yet, less the umask.
-    explicit SafeFileWriter(const std::string& path, mode_t newFileMode = 0666);
+    // removeStale false: the caller has called RemoveStaleTemps on the target's folder.
+    explicit SafeFileWriter(const std::string& path, mode_t newFileMode = 0666,
+                            bool removeStale = true);
     // Drops an uncommitted write, removing whatever it made.
     ~SafeFileWriter();
     SafeFileWriter(const SafeFileWriter&) = delete;
@@ -32,6 +34,14 @@ public:
     // Puts the new content in place. After a failure the old content is in place, except
     // when only syncing the folder after the rename failed.
     void Commit();
+    // Commit for a caller that saves many files and syncs their file system itself, once
+    // after the last Write of them all and once after their commits: a replacement is renamed
+    // without syncing it or its folder. A write in place syncs as Commit does.
+    void CommitSyncedByCaller();
+
+    // Removes the temporary files that killed saves left in folder, of every file at once:
+    // for a caller that saves many files of a folder, instead of each writer looking.
+    static void RemoveStaleTemps(const std::string& folder);
 
     // The whole content at once.
     static void WriteWhole(const std::string& path, std::string_view content,
@@ -48,7 +58,7 @@ private:
 
     bool OpenReplacement(mode_t newFileMode);
     void OpenInPlace();
-    void CommitReplacement();
+    void CommitReplacement(bool sync);
     void CommitInPlace();
     void OverwriteInPlace();
     Backup MakeBackup(off_t size);

@@ -1,0 +1,16 @@
+// Standard error as the threads of a batch share it: whole lines, never mixed, and on a
+// terminal a progress line kept below them.
+#pragma once
+
+#include <string>
+
+class Console {
+public:
+    // Writes text and a line end, above the progress line if one shows.
+    static void Line(const std::string& text);
+    // Shows status as the progress line, on a terminal only.
+    static void Progress(const std::string& status);
+    // Removes the progress line.
+    static void EndProgress();
+    static bool IsTerminal();
+};
