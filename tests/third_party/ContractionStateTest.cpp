@@ -2,6 +2,8 @@
 // lines each takes and where they start) must follow insertions and deletions of many lines at once
 // exactly as it follows them a line at a time: a paste or an undo of millions of lines changes it
 // in one step. Checked against a plain list of the lines through random edits.
+// Covers third_party/qscintilla/patches/0017-contraction-state-many-lines.patch, and the record
+// built for all lines at once of 0005-display-lines-built-at-once.patch.
 #include <cstddef>
 #include <memory>
 #include <random>

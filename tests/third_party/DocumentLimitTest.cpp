@@ -1,6 +1,7 @@
 // The edit control keeps positions in a document as ints: text that would take a document
 // past them is refused, and the document stays whole. Before, a paste of a text of 1.3 GB
 // onto itself wrapped the positions around and crashed the editor, losing what was unsaved.
+// Covers third_party/qscintilla/patches/0020-refuse-past-int-positions.patch.
 #include <algorithm>
 #include <climits>
 #include <cstddef>

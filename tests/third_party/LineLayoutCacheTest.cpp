@@ -3,6 +3,7 @@
 // growing as it is typed in: laying a line of megabytes out again takes seconds. And the
 // characters shown by a representation (control characters, invalid bytes) are told apart
 // from the others by their first byte and length.
+// Covers third_party/qscintilla/patches/0008, 0009, 0011, 0014 and 0015; each test names its own.
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
@@ -78,6 +79,7 @@ protected:
     LineLayoutCache cache;
 };
 
+// 0008-long-lines-measured-by-character.patch
 TEST_P(LineLayoutCacheTest, ALineKeepsItsLayoutAsTheCaretLeavesAndComesBack) {
     const CaretMove move = GetParam();
     LineLayout* const laidOut = Paint(move.line, move.line);
@@ -124,6 +126,7 @@ protected:
 };
 
 // A layout made anew starts invalid; one kept is as it was left.
+// 0008-long-lines-measured-by-character.patch
 TEST_F(LineLayoutCachePageTest, LinesAwayFromTheCaretKeepTheirLayouts) {
     PaintScreen();
     for (Sci::Line line = 0; line < kLinesOnScreen; ++line) {
@@ -135,6 +138,7 @@ TEST_F(LineLayoutCachePageTest, LinesAwayFromTheCaretKeepTheirLayouts) {
 
 // A change to the document marks for wrapping again only the lines it touched: a long line
 // elsewhere keeps the wrap it has.
+// 0009-wrap-again-only-changed-lines.patch
 TEST_F(LineLayoutCachePageTest, OnlyTheLinesChangedAreWrappedAgain) {
     const std::vector<LineLayout*> layouts = PaintScreen();
     cache.InvalidateWrap(3, 5);
@@ -149,6 +153,7 @@ TEST_F(LineLayoutCachePageTest, OnlyTheLinesChangedAreWrappedAgain) {
 
 // Each key typed lengthens the line by a character; the layout was made anew, with new
 // arrays and their pages, for each one, and the line laid out whole again.
+// 0011-typing-in-long-lines.patch, 0014-grown-layout-keeps-contents.patch
 TEST_F(LineLayoutCachePageTest, ALineGrowingAsItIsTypedInKeepsItsLayout) {
     constexpr int kLength = 160000;
     constexpr Sci::Line kLine = 5;
@@ -167,6 +172,7 @@ TEST_F(LineLayoutCachePageTest, ALineGrowingAsItIsTypedInKeepsItsLayout) {
 
 // The first keys typed in a line just laid out copied its layout into arrays as large
 // again: a fifth of a second and twice the layout's memory for a line of megabytes.
+// 0015-layout-room-to-grow.patch
 TEST_F(LineLayoutCachePageTest, ALineJustLaidOutHasRoomForTheFirstKeys) {
     constexpr int kLength = 160000;
     constexpr Sci::Line kLine = 5;
@@ -182,6 +188,7 @@ TEST_F(LineLayoutCachePageTest, ALineJustLaidOutHasRoomForTheFirstKeys) {
 
 // What a layout holds survives its arrays growing: every character, style and position of
 // the line, up to the position of its end.
+// 0014-grown-layout-keeps-contents.patch, 0015-layout-room-to-grow.patch
 TEST_F(LineLayoutCachePageTest, AGrownLayoutHoldsTheLineAsLaidOut) {
     constexpr int kLength = 1000;
     constexpr std::size_t kHeld = kLength + 1; // the line and the position of its end
@@ -219,6 +226,7 @@ struct CharacterBytes {
 };
 
 // The representations the control sets for UTF-8, one of each length and NUL's.
+// 0011-typing-in-long-lines.patch
 class SpecialRepresentationsTest : public ::testing::TestWithParam<CharacterBytes> {
 protected:
     SpecialRepresentationsTest() {

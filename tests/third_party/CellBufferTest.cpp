@@ -2,6 +2,8 @@
 // any size: a deletion of many lines where only LF ends them removes the lines at once, any
 // other goes a byte at a time. Checked against the line starts of the text itself through
 // random edits of text with LF, CR and CR LF.
+// Covers third_party/qscintilla/patches/0019-delete-lines-in-blocks.patch, and the insertions of
+// 0006-insert-finds-lf-with-memchr.patch and 0007-insert-lines-in-blocks.patch.
 #include <algorithm>
 #include <cstddef>
 #include <memory>
