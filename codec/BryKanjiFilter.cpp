@@ -684,12 +684,14 @@ bool BryKanjiFilter::ConvertsWholeLines(KanjiCode from, KanjiCode to) {
 // sequence cut off by a line's end takes none, and JIS is written back to ASCII before each.
 // They go in slices of whole lines, so that the scratch stays small and in the cache.
 LineConversion BryKanjiFilter::ConvertLinesTo(std::string_view lines, std::string_view lineEnd,
-                                              AnsiString& out, std::size_t& lineCount) {
+                                              AnsiString& out, std::size_t& lineCount,
+                                              std::vector<std::size_t>* getaLines) {
     if (!ConvertsWholeLines(sourceCode, targetCode)) {
         throw std::logic_error("whole lines convert only from one known code to another");
     }
     Tally tally;
     tally.lineEnd = lineEnd;
+    tally.getaLines = getaLines;
     for (std::size_t start = 0; start < lines.size();) {
         const std::size_t end = SliceEnd(lines, start);
         AppendConverted<true>(lines.substr(start, end - start), sourceCode, targetCode, out, tally);
@@ -807,9 +809,17 @@ LineConversion BryKanjiFilter::Found(const Tally& tally) {
 
 unsigned char* BryKanjiFilter::PutGeta(unsigned char* p, const unsigned char (&geta)[2],
                                        Tally& tally) {
+    CountGeta(tally);
+    return Put(Put(p, geta[0]), geta[1]);
+}
+
+// The lines ended so far are the lines before the one the 〓 is in.
+void BryKanjiFilter::CountGeta(Tally& tally) {
     ++tally.geta;
     tally.exact = false;
-    return Put(Put(p, geta[0]), geta[1]);
+    if (tally.getaLines != nullptr) {
+        tally.getaLines->push_back(tally.lineEnds);
+    }
 }
 
 // A byte that begins no Shift_JIS character that EUC holds (a lead byte without its trail
@@ -992,8 +1002,7 @@ unsigned char* BryKanjiFilter::PutJisKanji(unsigned char* p, std::uint8_t& mode,
 }
 
 unsigned char* BryKanjiFilter::PutJisGeta(unsigned char* p, std::uint8_t& mode, Tally& tally) {
-    ++tally.geta;
-    tally.exact = false;
+    CountGeta(tally);
     return PutJisKanji(p, mode, kGetaJis[0], kGetaJis[1]);
 }
 
