@@ -691,11 +691,23 @@ LineConversion BryKanjiFilter::ConvertLinesTo(std::string_view lines, std::strin
     }
     Tally tally;
     tally.lineEnd = lineEnd;
-    tally.getaLines = getaLines;
     for (std::size_t start = 0; start < lines.size();) {
         const std::size_t end = SliceEnd(lines, start);
+        // Each 〓 takes at least a byte: a slice has room for them all.
+        if (getaLines != nullptr && getaLineRoom < end - start) {
+            noted = std::make_unique_for_overwrite<std::size_t[]>(end - start);
+            getaLineRoom = end - start;
+        }
+        tally.getaLine = getaLines != nullptr ? noted.get() : nullptr;
         AppendConverted<true>(lines.substr(start, end - start), sourceCode, targetCode, out, tally);
+        if (getaLines != nullptr) {
+            getaLines->insert(getaLines->end(), noted.get(), tally.getaLine);
+        }
         start = end;
+    }
+    if (getaLineRoom > kScratchKept / sizeof(std::size_t)) {
+        noted.reset(); // grown for a very long line
+        getaLineRoom = 0;
     }
     lineCount = tally.lineEnds;
     if (!lines.empty() && !IsLineEnd(static_cast<unsigned char>(lines.back()))) {
@@ -813,12 +825,13 @@ unsigned char* BryKanjiFilter::PutGeta(unsigned char* p, const unsigned char (&g
     return Put(Put(p, geta[0]), geta[1]);
 }
 
-// The lines ended so far are the lines before the one the 〓 is in.
+// The lines ended so far are the lines before the one the 〓 is in. Noted without a call:
+// one in the steps' loops slows them for every byte.
 void BryKanjiFilter::CountGeta(Tally& tally) {
     ++tally.geta;
     tally.exact = false;
-    if (tally.getaLines != nullptr) {
-        tally.getaLines->push_back(tally.lineEnds);
+    if (tally.getaLine != nullptr) {
+        *tally.getaLine++ = tally.lineEnds;
     }
 }
 

@@ -114,10 +114,10 @@ private:
         bool exact = true;
         JisShifts jis;
         // Lines converted together: the line end written, how many were ended, and where
-        // wanted the line of each 〓.
+        // wanted, where the line of the next 〓 goes.
         std::string_view lineEnd;
         std::size_t lineEnds = 0;
-        std::vector<std::size_t>* getaLines = nullptr;
+        std::size_t* getaLine = nullptr;
     };
 
     // With lineEnds, line holds whole lines, each with its end.
@@ -164,4 +164,6 @@ private:
     bool throughSjis = false;
     std::unique_ptr<unsigned char[]> converted; // a step's output before it is appended
     std::size_t convertedRoom = 0;
+    std::unique_ptr<std::size_t[]> noted; // the lines of a slice's 〓 before they are appended
+    std::size_t getaLineRoom = 0;
 };
