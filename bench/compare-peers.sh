@@ -2,13 +2,17 @@
 # Times zuvconv against nkf and glibc iconv on the man-page corpus, each tool
 # converting the same input file to an output file, in one interleaved run, and
 # the floor: the input copied by cat. Every tool's output is made durable, as
-# zuvconv -o's is: the peers and the floor are followed by sync.
+# zuvconv -o's is: the peers and the floor are followed by sync. The EUC file
+# with a JIS X 0212 character in every 100th line (euc-x0212) is converted too:
+# zuvconv writes each as 〓 and warns (its messages go to a file), nkf and
+# iconv -c drop them.
 #
-#   bench/compare-peers.sh [--reps N] [--small] [--no-build]
+#   bench/compare-peers.sh [--reps N] [--small] [--no-build] [--zuvconv PATH]
 #
-#   --reps N     timed runs per tool and direction after one warm-up run (default 5)
-#   --small      use the 10 MB corpus instead of the ~90 MB one
-#   --no-build   time the zuvconv that build-bench holds now
+#   --reps N         timed runs per tool and direction after one warm-up run (default 5)
+#   --small          use the 10 MB corpus instead of the ~90 MB one
+#   --no-build       time the zuvconv that build-bench holds now
+#   --zuvconv PATH   time that zuvconv instead (an older build, say); builds nothing
 #
 # Prints a table of median wall and CPU times, peak RSS and the ratios
 # peer/zuvconv, then per direction the goal's ratios (zuvconv over the floor and over
@@ -21,17 +25,19 @@ export LC_ALL=C
 reps=5
 size=""
 build_zuvconv=yes
+zuvconv_given=""
 while [ $# -gt 0 ]; do
   case $1 in
     --reps) reps=${2:?--reps needs a number}; shift 2 ;;
     --small) size="10mb-"; shift ;;
     --no-build) build_zuvconv=no; shift ;;
-    *) echo "usage: bench/compare-peers.sh [--reps N] [--small] [--no-build]" >&2; exit 2 ;;
+    --zuvconv) zuvconv_given=${2:?--zuvconv needs a path}; build_zuvconv=no; shift 2 ;;
+    *) echo "usage: bench/compare-peers.sh [--reps N] [--small] [--no-build] [--zuvconv PATH]" >&2; exit 2 ;;
   esac
 done
 
 build=build-bench
-zuvconv=$build/bin/zuvconv
+zuvconv=${zuvconv_given:-$build/bin/zuvconv}
 corpus=bench/corpus
 results=bench/results
 out=$results/out
@@ -39,7 +45,8 @@ stamp=$(date +%Y%m%d-%H%M%S)
 raw=$results/peers-$stamp.tsv
 table=$results/peers-$stamp.txt
 
-# source code, target code, nkf's input and output code letters, iconv's code names
+# input (its code, or the code and what it holds), target code, nkf's input and
+# output code letters, iconv's code names
 directions=(
   "sjis euc S e CP932 EUC-JP"
   "euc sjis E s EUC-JP CP932"
@@ -47,6 +54,8 @@ directions=(
   "jis sjis J s ISO-2022-JP CP932"
   "euc jis E j EUC-JP ISO-2022-JP"
   "jis euc J e ISO-2022-JP EUC-JP"
+  "euc-x0212 sjis E s EUC-JP CP932"
+  "euc-x0212 jis E j EUC-JP ISO-2022-JP"
 )
 # zuvconv-stdout is zuvconv writing to a redirected standard output: the same
 # conversion without the temporary file, fsync and rename of a file OUTPUT.
@@ -64,27 +73,38 @@ prepare() {
 
 input_file() { echo "$corpus/corpus-$size$1.txt"; }
 
+# The code of an input: euc-x0212 is EUC.
+code_of() { echo "${1%%-*}"; }
+
+# iconv stops at a character the target cannot hold; -c drops it and goes on.
+iconv_option() { if [ "$1" != "$(code_of "$1")" ]; then echo -c; fi; }
+
 # Runs one tool once and fails when the tool fails; prints "wall_seconds peak_rss_kb user_seconds system_seconds".
 run_tool() {
   local tool=$1 from=$2 to=$3 nkf_from=$4 nkf_to=$5 iconv_from=$6 iconv_to=$7
-  local input output timing start end
+  local input output timing start end code
   input=$(input_file "$from")
+  code=$(code_of "$from")
   output="$out/$tool-$from-$to.txt"
   timing="$out/time.txt"
   rm -f "$output"
   start=$EPOCHREALTIME
   case $tool in
     zuvconv)
-      /usr/bin/time -f "%M %U %S" -o "$timing" "$zuvconv" --from "$from" --to "$to" -o "$output" "$input" ;;
+      /usr/bin/time -f "%M %U %S" -o "$timing" "$zuvconv" --from "$code" --to "$to" -o "$output" "$input" \
+        2> "$out/messages.txt" ;;
     zuvconv-stdout)
-      /usr/bin/time -f "%M %U %S" -o "$timing" "$zuvconv" --from "$from" --to "$to" "$input" > "$output" ;;
+      /usr/bin/time -f "%M %U %S" -o "$timing" "$zuvconv" --from "$code" --to "$to" "$input" > "$output" \
+        2> "$out/messages.txt" ;;
     nkf)
       # no MIME decoding, no half-width to full-width kana, line ends kept
       /usr/bin/time -f "%M %U %S" -o "$timing" sh -c 'nkf -"$1" -"$2" -x -m0 "$3" > "$4" && sync' \
         sh "$nkf_from" "$nkf_to" "$input" "$output" ;;
     iconv)
-      /usr/bin/time -f "%M %U %S" -o "$timing" sh -c 'iconv -f "$1" -t "$2" "$3" > "$4" && sync' \
-        sh "$iconv_from" "$iconv_to" "$input" "$output" ;;
+      # with -c glibc's iconv may end with status 1 for what it dropped
+      /usr/bin/time -f "%M %U %S" -o "$timing" sh -c \
+        's=0; iconv $5 -f "$1" -t "$2" "$3" > "$4" || s=$?; if [ $s -eq 0 ] || [ -n "$5" -a $s -eq 1 ]; then sync; else exit $s; fi' \
+        sh "$iconv_from" "$iconv_to" "$input" "$output" "$(iconv_option "$from")" ;;
     floor)
       /usr/bin/time -f "%M %U %S" -o "$timing" sh -c 'cat "$1" > "$2" && sync' sh "$input" "$output" ;;
   esac
@@ -103,25 +123,38 @@ same_text() {
   fi
 }
 
-# zuvconv's output converted back by zuvconv gives the input again.
+# zuvconv's output converted back by zuvconv gives the input again. Of euc-x0212, whose
+# JIS X 0212 characters become 〓, the output read back as SJIS is the SJIS file with
+# 〓 (81 AC) at the start of every 100th line, and zuvconv warned of those lines alone.
 check_round_trip() {
-  local from=$1 to=$2 input output back
+  local from=$1 to=$2 input output back code
   input=$(input_file "$from")
+  code=$(code_of "$from")
   output="$out/zuvconv-$from-$to.txt"
   back="$out/back-$from-$to.txt"
-  "$zuvconv" --from "$to" --to "$from" -o "$back" "$output"
-  if same_text "$from" "$back" "$input"; then
-    echo ok
+  if [ "$code" = "$from" ]; then
+    "$zuvconv" --from "$to" --to "$from" -o "$back" "$output"
+    same_text "$from" "$back" "$input" && echo ok || echo FAILED
   else
-    echo FAILED
+    "$zuvconv" --from "$to" --to sjis -o "$back" "$output"
+    if cmp -s "$back" <(sed '100~100s/^/\x81\xac/' "$(input_file sjis)") &&
+      cmp -s <("$zuvconv" --from "$code" --to "$to" "$input" 2>&1 > /dev/null |
+        sed -n 's/^zuvconv: [^:]*:\([0-9]*\): 1 character has no .*/\1/p') \
+        <(seq 100 100 "$(wc -l < "$input")"); then
+      echo ok
+    else
+      echo FAILED
+    fi
   fi
   rm -f "$back"
 }
 
-# zuvconv's output holds the same text as iconv's.
+# zuvconv's output holds the same text as iconv's (iconv -c drops what zuvconv writes as 〓).
 check_against_iconv() {
   local from=$1 to=$2
-  if same_text "$to" "$out/zuvconv-$from-$to.txt" "$out/iconv-$from-$to.txt"; then
+  if [ "$(code_of "$from")" != "$from" ]; then
+    echo "not compared"
+  elif same_text "$to" "$out/zuvconv-$from-$to.txt" "$out/iconv-$from-$to.txt"; then
     echo same
   else
     echo DIFFERS
@@ -159,7 +192,7 @@ measure() {
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1fx", a / b }'; }
 
-row='%-9s  %-15s  %7s  %6s  %11s  %5s  %10s  %9s\n'
+row='%-14s  %-15s  %7s  %6s  %11s  %5s  %10s  %9s\n'
 
 # One line per tool: its medians and its times as a multiple of zuvconv -o's.
 report_direction() {
@@ -211,7 +244,7 @@ report() {
   {
     echo "zuvconv against nkf and glibc iconv: median of $reps runs after a warm-up, warm page cache"
     echo "$(nproc) cores; load average before the runs $load_before, after $(load_average)"
-    echo "zuvconv $(git log -1 --format='%h %cd' --date=short -- codec cli), $(nkf --version 2>&1 | head -1), $(iconv --version | head -1)"
+    echo "zuvconv ${zuvconv_given:-$(git log -1 --format='%h %cd' --date=short -- codec cli)}, $(nkf --version 2>&1 | head -1), $(iconv --version | head -1)"
     for entry in "${directions[@]}"; do
       read -r from to _ <<< "$entry"
       echo "input $from-$to: $(input_file "$from") ($(stat -c %s "$(input_file "$from")") bytes)"

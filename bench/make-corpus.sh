@@ -6,6 +6,9 @@
 #   corpus-euc.txt         the same text as EUC-JP      (glibc iconv from the SJIS file)
 #   corpus-jis.txt         the same text as ISO-2022-JP (glibc iconv from the SJIS file)
 #   corpus-10mb-*.txt      the first ~10 MB of the SJIS file, cut at a line end, in all three codes
+#   corpus-euc-x0212.txt   the EUC file with a JIS X 0212 character (8F B0 A1) at the start of
+#                          every 100th line, as real EUC files hold some; corpus-10mb-euc-x0212.txt
+#                          the same of the 10 MB EUC file
 #
 # Only characters that CP932, EUC-JP and ISO-2022-JP all hold under glibc's
 # mappings are kept, so every peer converts every file without an error and
@@ -67,8 +70,19 @@ derive_codes() {
   iconv -f CP932 -t ISO-2022-JP "$prefix-sjis.txt" > "$prefix-jis.txt"
 }
 
+# The EUC file with a JIS X 0212 character starting every 100th line; made again whenever
+# the EUC file is newer.
+add_x0212() {
+  local prefix=$1
+  if [ ! -s "$prefix-euc-x0212.txt" ] || [ "$prefix-euc.txt" -nt "$prefix-euc-x0212.txt" ]; then
+    sed '100~100s/^/\x8f\xb0\xa1/' "$prefix-euc.txt" > "$prefix-euc-x0212.txt"
+  fi
+}
+
 main() {
   if corpus_is_current; then
+    add_x0212 "$corpus/corpus"
+    add_x0212 "$corpus/corpus-10mb"
     exit 0
   fi
   scripts/install-deps.sh bench/packages.txt
@@ -82,6 +96,8 @@ main() {
   rm -f "$base"
   derive_codes "$corpus/corpus"
   derive_codes "$corpus/corpus-10mb"
+  add_x0212 "$corpus/corpus"
+  add_x0212 "$corpus/corpus-10mb"
   echo "$stamp_text" > "$stamp"
   ls -l "$corpus"/corpus-*.txt >&2
 }

@@ -684,7 +684,8 @@ bool BryKanjiFilter::ConvertsWholeLines(KanjiCode from, KanjiCode to) {
 // sequence cut off by a line's end takes none, and JIS is written back to ASCII before each.
 // They go in slices of whole lines, so that the scratch stays small and in the cache.
 LineConversion BryKanjiFilter::ConvertLinesTo(std::string_view lines, std::string_view lineEnd,
-                                              AnsiString& out, std::size_t& lineCount) {
+                                              AnsiString& out, std::size_t& lineCount,
+                                              std::vector<std::size_t>* getaLines) {
     if (!ConvertsWholeLines(sourceCode, targetCode)) {
         throw std::logic_error("whole lines convert only from one known code to another");
     }
@@ -692,8 +693,21 @@ LineConversion BryKanjiFilter::ConvertLinesTo(std::string_view lines, std::strin
     tally.lineEnd = lineEnd;
     for (std::size_t start = 0; start < lines.size();) {
         const std::size_t end = SliceEnd(lines, start);
+        // Each 〓 takes at least a byte: a slice has room for them all.
+        if (getaLines != nullptr && getaLineRoom < end - start) {
+            noted = std::make_unique_for_overwrite<std::size_t[]>(end - start);
+            getaLineRoom = end - start;
+        }
+        tally.getaLine = getaLines != nullptr ? noted.get() : nullptr;
         AppendConverted<true>(lines.substr(start, end - start), sourceCode, targetCode, out, tally);
+        if (getaLines != nullptr) {
+            getaLines->insert(getaLines->end(), noted.get(), tally.getaLine);
+        }
         start = end;
+    }
+    if (getaLineRoom > kScratchKept / sizeof(std::size_t)) {
+        noted.reset(); // grown for a very long line
+        getaLineRoom = 0;
     }
     lineCount = tally.lineEnds;
     if (!lines.empty() && !IsLineEnd(static_cast<unsigned char>(lines.back()))) {
@@ -807,9 +821,18 @@ LineConversion BryKanjiFilter::Found(const Tally& tally) {
 
 unsigned char* BryKanjiFilter::PutGeta(unsigned char* p, const unsigned char (&geta)[2],
                                        Tally& tally) {
+    CountGeta(tally);
+    return Put(Put(p, geta[0]), geta[1]);
+}
+
+// The lines ended so far are the lines before the one the 〓 is in. Noted without a call:
+// one in the steps' loops slows them for every byte.
+void BryKanjiFilter::CountGeta(Tally& tally) {
     ++tally.geta;
     tally.exact = false;
-    return Put(Put(p, geta[0]), geta[1]);
+    if (tally.getaLine != nullptr) {
+        *tally.getaLine++ = tally.lineEnds;
+    }
 }
 
 // A byte that begins no Shift_JIS character that EUC holds (a lead byte without its trail
@@ -992,8 +1015,7 @@ unsigned char* BryKanjiFilter::PutJisKanji(unsigned char* p, std::uint8_t& mode,
 }
 
 unsigned char* BryKanjiFilter::PutJisGeta(unsigned char* p, std::uint8_t& mode, Tally& tally) {
-    ++tally.geta;
-    tally.exact = false;
+    CountGeta(tally);
     return PutJisKanji(p, mode, kGetaJis[0], kGetaJis[1]);
 }
 

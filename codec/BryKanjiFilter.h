@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 // Values above EUC can occur (they come from stored numbers); they count as UNKNOWN.
 enum class KanjiCode : std::uint8_t { UNKNOWN = 0, SJIS = 1, JIS = 2, EUC = 3 };
@@ -91,11 +92,13 @@ public:
     static bool ConvertsWholeLines(KanjiCode from, KanjiCode to);
     // Converts whole lines at once, each ended by CR LF, LF or CR as a file is read, or by
     // nothing at the end: the bytes that ConvertLineTo gives a line at a time, each followed
-    // by lineEnd, the JIS shift state carrying on as there. Only its count of 〓 tells of the
-    // lines, all of them together; lineCount is how many there are. Throws std::logic_error
-    // where ConvertsWholeLines does not hold.
+    // by lineEnd, the JIS shift state carrying on as there. Its count of 〓 is that of all
+    // the lines together; getaLines, when given, gets the line (from 0) of each 〓 appended,
+    // in order. lineCount is how many lines there are. Throws std::logic_error where
+    // ConvertsWholeLines does not hold.
     LineConversion ConvertLinesTo(std::string_view lines, std::string_view lineEnd, AnsiString& out,
-                                  std::size_t& lineCount);
+                                  std::size_t& lineCount,
+                                  std::vector<std::size_t>* getaLines = nullptr);
 
     AnsiString SjisToEuc(const AnsiString& line);
     AnsiString EucToSjis(const AnsiString& line);
@@ -110,9 +113,11 @@ private:
         std::size_t geta = 0;
         bool exact = true;
         JisShifts jis;
-        // Lines converted together: the line end written, and how many were ended.
+        // Lines converted together: the line end written, how many were ended, and where
+        // wanted, where the line of the next 〓 goes.
         std::string_view lineEnd;
         std::size_t lineEnds = 0;
+        std::size_t* getaLine = nullptr;
     };
 
     // With lineEnds, line holds whole lines, each with its end.
@@ -145,6 +150,7 @@ private:
     // Back to ASCII, as at the end of a line.
     static unsigned char* EndJisLine(unsigned char* out, std::uint8_t& mode);
     static unsigned char* PutGeta(unsigned char* out, const unsigned char (&geta)[2], Tally& tally);
+    static void CountGeta(Tally& tally);
     static LineConversion Found(const Tally& tally);
     // From mode to the mode to, as inside a line.
     static unsigned char* PutShift(unsigned char* out, std::uint8_t& mode, std::uint8_t to);
@@ -158,4 +164,6 @@ private:
     bool throughSjis = false;
     std::unique_ptr<unsigned char[]> converted; // a step's output before it is appended
     std::size_t convertedRoom = 0;
+    std::unique_ptr<std::size_t[]> noted; // the lines of a slice's 〓 before they are appended
+    std::size_t getaLineRoom = 0;
 };

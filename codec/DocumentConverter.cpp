@@ -119,8 +119,9 @@ public:
         result.jisEnd = BryKanjiFilter::JisAscii;
         try {
             input.AttachForRead(fd, chunk.offset, chunk.length);
-            if (!wholeLines || !ConvertWhole(input.ReadRestView(), jisStart)) {
-                input.AttachForRead(fd, chunk.offset, chunk.length);
+            if (wholeLines) {
+                ConvertWhole(input.ReadRestView(), jisStart);
+            } else {
                 ConvertLines(jisStart);
             }
             input.Close();
@@ -130,21 +131,25 @@ public:
     }
 
 private:
-    // The chunk's lines convert at once, as LineConverter would convert them one at a time.
-    // Where a 〓 needs its line, they go one at a time.
-    bool ConvertWhole(std::string_view text, BryKanjiFilter::JisMode jisStart) {
+    // The chunk's lines convert at once, as LineConverter would convert them one at a time;
+    // the line of each 〓 is noted on the way, so a 〓 costs nothing more than itself.
+    void ConvertWhole(std::string_view text, BryKanjiFilter::JisMode jisStart) {
         writing.SetSourceCode(ReadAs(from));
         writing.SetTargetCode(to);
         writing.SetThroughSjis(true);
         writing.SetJisMode(jisStart);
         std::size_t lines = 0;
-        if (writing.ConvertLinesTo(text, lineEnd, result.bytes, lines).geta != 0) {
-            result.bytes.clear();
-            return false;
+        getaLines.clear();
+        writing.ConvertLinesTo(text, lineEnd, result.bytes, lines, &getaLines);
+        for (const std::size_t line : getaLines) {
+            const int index = static_cast<int>(line);
+            if (result.geta.empty() || result.geta.back().index != index) {
+                result.geta.push_back({index, 0});
+            }
+            ++result.geta.back().count;
         }
         result.jisEnd = writing.GetJisMode();
         result.lines = static_cast<int>(lines);
-        return true;
     }
 
     void ConvertLines(BryKanjiFilter::JisMode jisStart) {
@@ -167,6 +172,7 @@ private:
     BryNewlineFilter input;
     BryKanjiFilter reading;
     BryKanjiFilter writing;
+    std::vector<std::size_t> getaLines; // the line of each 〓 of a chunk converted whole
     Result result;
 };
 

@@ -262,8 +262,8 @@ const ReadingCase kReadingCases[] = {
      NewlineType::LF},
     {"jis shift as the third byte of an escape", "\x1b$B\n\x1b$\x0e\n0!\n\x0e1\n2\x0f\n",
      KanjiCode::JIS, NewlineType::LF},
-    // Chunks whose lines all end in the line end written convert whole; these go a line at
-    // a time, where a 〓 needs its line and another line end is made the one written.
+    // Chunks convert whole: a 〓 among their lines is told its line, and other line ends
+    // are made the one written.
     {"a geta among lines converted whole", "a\n\xed\x40\nb\n\x82\xa0\n", KanjiCode::SJIS,
      NewlineType::LF},
     {"other line ends than the one written", "a\rb\nc\r\n\x82\xa0\r\n", KanjiCode::SJIS,
@@ -302,6 +302,115 @@ TEST(Streaming, TellsAGetaItsLineAfterChunksConvertedWhole) {
         const Converted streamed = Stream(source.Fd(), KanjiCode::SJIS, to);
         EXPECT_TRUE(streamed.bytes == whole.bytes) << BryKanjiFilter::CodeToName(to);
         EXPECT_EQ(streamed.geta, whole.geta) << BryKanjiFilter::CodeToName(to);
+    }
+}
+
+// Chunks converted whole tell each 〓 its line and count, as a line at a time does. Each
+// line is 8 bytes and its end; chunks of 25 bytes are cut after every third line, so a
+// chunk's first, middle and last lines are lines 3k, 3k + 1 and 3k + 2.
+struct GetaLinesCase {
+    const char* name;
+    std::string lineEnd;
+    std::size_t chunkSize;
+    std::vector<std::string> lines; // 8 bytes each
+    std::vector<GetaLine> geta;
+
+    friend void PrintTo(const GetaLinesCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class GetaLines : public testing::TestWithParam<GetaLinesCase> {};
+
+TEST_P(GetaLines, AreToldTheirLinesAndCounts) {
+    const GetaLinesCase& c = GetParam();
+    std::string bytes;
+    for (const std::string& line : c.lines) {
+        ASSERT_EQ(line.size(), 8U) << line;
+        bytes += line + c.lineEnd;
+    }
+    for (const KanjiCode to : {KanjiCode::SJIS, KanjiCode::JIS}) {
+        const std::string where = BryKanjiFilter::CodeToName(to);
+        const Converted lineByLine = Whole(bytes, KanjiCode::EUC, to);
+        ASSERT_EQ(lineByLine.geta, c.geta) << where;
+        Source source(bytes, false);
+        const Converted streamed = Stream(source.Fd(), KanjiCode::EUC, to, c.chunkSize);
+        EXPECT_TRUE(streamed.bytes == lineByLine.bytes) << where;
+        EXPECT_EQ(streamed.geta, c.geta) << where;
+    }
+}
+
+const std::string kPlain = "\xa4\xa2 abcde";                // no 〓
+const std::string kOne = "\x8f\xb0\xa1 abcd";               // a JIS X 0212 character: one 〓
+const std::string kThree = "\x8f\xb0\xa1\x8f\xb0\xa1\x80z"; // two of them and a stray byte
+
+INSTANTIATE_TEST_SUITE_P(
+    InChunks, GetaLines,
+    testing::Values(
+        GetaLinesCase{"the first line of a chunk",
+                      "\r\n",
+                      25,
+                      {kPlain, kPlain, kPlain, kOne, kPlain, kPlain, kPlain},
+                      {{3, 1}}},
+        GetaLinesCase{"the middle line of a chunk",
+                      "\r\n",
+                      25,
+                      {kPlain, kPlain, kPlain, kPlain, kOne, kPlain, kPlain},
+                      {{4, 1}}},
+        GetaLinesCase{"the last line of a chunk",
+                      "\r\n",
+                      25,
+                      {kPlain, kPlain, kPlain, kPlain, kPlain, kOne, kPlain},
+                      {{5, 1}}},
+        GetaLinesCase{"the first and the last line of the document",
+                      "\r\n",
+                      25,
+                      {kOne, kPlain, kPlain, kPlain, kPlain, kPlain, kThree},
+                      {{0, 1}, {6, 3}}},
+        GetaLinesCase{
+            "several in one line", "\r\n", 25, {kPlain, kThree, kPlain, kPlain}, {{1, 3}}},
+        GetaLinesCase{"either side of a cut",
+                      "\r\n",
+                      25,
+                      {kPlain, kPlain, kThree, kOne, kPlain, kOne, kThree, kPlain},
+                      {{2, 3}, {3, 1}, {5, 1}, {6, 3}}},
+        GetaLinesCase{"in every line of every chunk",
+                      "\r\n",
+                      25,
+                      {kOne, kThree, kOne, kThree, kOne, kThree, kOne, kThree, kOne},
+                      {{0, 1}, {1, 3}, {2, 1}, {3, 3}, {4, 1}, {5, 3}, {6, 1}, {7, 3}, {8, 1}}},
+        GetaLinesCase{"lines ended by lf",
+                      "\n",
+                      25,
+                      {kPlain, kOne, kPlain, kThree, kPlain, kPlain, kOne},
+                      {{1, 1}, {3, 3}, {6, 1}}},
+        GetaLinesCase{"lines ended by cr",
+                      "\r",
+                      25,
+                      {kPlain, kOne, kPlain, kThree, kPlain, kPlain, kOne},
+                      {{1, 1}, {3, 3}, {6, 1}}},
+        GetaLinesCase{"one chunk",
+                      "\r\n",
+                      DocumentConverter::kChunkSize,
+                      {kOne, kPlain, kThree, kPlain, kOne},
+                      {{0, 1}, {2, 3}, {4, 1}}}),
+    zuvtest::CaseName());
+
+// Every line end kind in one document: lines 0-3 end in CR LF, LF, CR and LF, line 4 is
+// empty and ended by CR, and the last line has no end; chunks of a line or a few.
+TEST(GetaLines, AreToldTheirLinesWhateverEndsThem) {
+    const std::string bytes =
+        kOne + "\r\n" + kThree + "\n" + kPlain + "\r" + kOne + "\n\r" + kThree + "\r\n" + kOne;
+    const std::vector<GetaLine> expected{{0, 1}, {1, 3}, {3, 1}, {5, 3}, {6, 1}};
+    for (const KanjiCode to : {KanjiCode::SJIS, KanjiCode::JIS}) {
+        const Converted lineByLine = Whole(bytes, KanjiCode::EUC, to);
+        ASSERT_EQ(lineByLine.geta, expected);
+        for (const std::size_t chunkSize : {std::size_t{1}, std::size_t{12}, std::size_t{30}}) {
+            Source source(bytes, false);
+            const Converted streamed = Stream(source.Fd(), KanjiCode::EUC, to, chunkSize);
+            const std::string where =
+                BryKanjiFilter::CodeToName(to) + ", chunks of " + std::to_string(chunkSize);
+            EXPECT_TRUE(streamed.bytes == lineByLine.bytes) << where;
+            EXPECT_EQ(streamed.geta, expected) << where;
+        }
     }
 }
 

@@ -463,6 +463,16 @@ std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<st
     return a;
 }
 
+// count lines, every hundredth of them other.
+std::vector<std::string> EveryHundredth(const std::string& line, const std::string& other,
+                                        int count) {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= count; ++i) {
+        lines.push_back(i % 100 == 0 ? other : line);
+    }
+    return lines;
+}
+
 // The lines of text as a file is read: CR LF, LF and CR each end one.
 std::vector<std::string> LinesOf(const std::string& text) {
     std::vector<std::string> lines;
@@ -510,8 +520,11 @@ TEST_P(WholeLines, ConvertAsLineByLine) {
                 one.SetTargetCode(to);
                 std::string expected;
                 std::size_t geta = 0;
-                for (const std::string& line : lines) {
-                    geta += one.ConvertLineTo(line, expected).geta;
+                std::vector<std::size_t> expectedGetaLines; // the line of each 〓
+                for (std::size_t i = 0; i < lines.size(); ++i) {
+                    const std::size_t found = one.ConvertLineTo(lines[i], expected).geta;
+                    geta += found;
+                    expectedGetaLines.insert(expectedGetaLines.end(), found, i);
                     expected += lineEnd;
                 }
                 BryKanjiFilter whole;
@@ -519,11 +532,15 @@ TEST_P(WholeLines, ConvertAsLineByLine) {
                 whole.SetTargetCode(to);
                 std::string out = "x";
                 std::size_t count = 0;
-                const LineConversion made = whole.ConvertLinesTo(text, lineEnd, out, count);
+                std::vector<std::size_t> getaLines{99};
+                const LineConversion made =
+                    whole.ConvertLinesTo(text, lineEnd, out, count, &getaLines);
                 const std::string where = BryKanjiFilter::CodeToName(to) + ", read " + readName +
                                           ", written " + writtenName;
                 EXPECT_TRUE(out == "x" + expected) << where;
                 EXPECT_EQ(made.geta, geta) << where;
+                expectedGetaLines.insert(expectedGetaLines.begin(), 99);
+                EXPECT_EQ(getaLines, expectedGetaLines) << where;
                 EXPECT_EQ(count, lines.size()) << where;
                 EXPECT_EQ(whole.GetJisMode(), one.GetJisMode()) << where;
             }
@@ -555,7 +572,19 @@ INSTANTIATE_TEST_SUITE_P(
         WholeLinesCase{"many lines over many slices", SJIS,
                        Repeated("abc\x82\xa0\x88\x9f\xb1", 30000)},
         WholeLinesCase{"jis kanji mode over many slices", JIS,
-                       Joined(Joined({"\x1b$B"}, Repeated("$\"0!", 40000)), {"\x1b(B"})}),
+                       Joined(Joined({"\x1b$B"}, Repeated("$\"0!", 40000)), {"\x1b(B"})},
+        WholeLinesCase{"a geta in the first, a middle and the last line",
+                       EUC,
+                       {"\x8f\xb0\xa1z", "a", "\xa4\xa2\x8f\xb0\xa1", "b", "c\x80"}},
+        WholeLinesCase{
+            "several getas in one line", EUC, {"a", "\x8f\xb0\xa1\x8f\xb0\xa1\x80\xa4\xff", "b"}},
+        WholeLinesCase{"getas in jis lines",
+                       JIS,
+                       {"\x80"
+                        "a",
+                        "\x1b$B\x7f!\x1b(B", "\x0e\x60\x0f"}},
+        WholeLinesCase{"a geta every hundredth line over many slices", EUC,
+                       EveryHundredth("\xa4\xa2 abc", "\x8f\xb0\xa1z", 30000)}),
     zuvtest::CaseName());
 
 TEST(WholeLines, AreConvertedOnlyBetweenTwoKnownCodes) {
