@@ -28,11 +28,13 @@ run_in_new_xvfb() {
 }
 
 # A folder of the test's own, with the registry in it, removed at the end, when zuvedit
-# (its process id in $pid) is stopped if it still runs.
+# (its process id in $pid) is stopped if it still runs; folders the test made read-only
+# are made writable again first.
 make_work_folder() {
   work=$(mktemp -d)
   pid=
-  trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+  trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+    chmod -R u+w "$work"; rm -rf "$work"' EXIT
   export XDG_CONFIG_HOME=$work/config
 }
 
