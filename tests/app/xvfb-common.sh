@@ -61,6 +61,15 @@ window() {
   return 1
 }
 
+# Waits until a window other than the given one has the focus: a dialog is up.
+dialog_focused() {
+  for _ in $(seq 100); do
+    [ "$(xdotool getwindowfocus)" != "$1" ] && return 0
+    xdotool sleep 0.1
+  done
+  fail "no dialog took the focus"
+}
+
 # Menu keys go to the focused window; there is no window manager to give focus.
 keys() {
   xdotool windowfocus --sync "$1"
