@@ -28,11 +28,13 @@ run_in_new_xvfb() {
 }
 
 # A folder of the test's own, with the registry in it, removed at the end, when zuvedit
-# (its process id in $pid) is stopped if it still runs.
+# (its process id in $pid) is stopped if it still runs; folders the test made read-only
+# are made writable again first.
 make_work_folder() {
   work=$(mktemp -d)
   pid=
-  trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+  trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+    chmod -R u+w "$work"; rm -rf "$work"' EXIT
   export XDG_CONFIG_HOME=$work/config
 }
 
@@ -57,6 +59,15 @@ window() {
     xdotool sleep 0.1
   done
   return 1
+}
+
+# Waits until a window other than the given one has the focus: a dialog is up.
+dialog_focused() {
+  for _ in $(seq 100); do
+    [ "$(xdotool getwindowfocus)" != "$1" ] && return 0
+    xdotool sleep 0.1
+  done
+  fail "no dialog took the focus"
 }
 
 # Menu keys go to the focused window; there is no window manager to give focus.

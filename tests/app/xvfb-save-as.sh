@@ -12,21 +12,12 @@ make_work_folder
 # abc / 日本語 in Shift_JIS with CR LF
 printf 'abc\r\n\x93\xfa\x96\x7b\x8c\xea\r\n' > "$work/in.txt"
 
-# Waits until a window other than the main one has the focus: a dialog is up.
-dialog_focused() {
-  for _ in $(seq 100); do
-    [ "$(xdotool getwindowfocus)" != "$main" ] && return 0
-    xdotool sleep 0.1
-  done
-  fail "no dialog took the focus"
-}
-
 "$zuvedit" &
 pid=$!
 main=$(window '^Z\.U\.V\.Editorちゃん  \(新規ファイル\)$') || fail "no main window"
 
 keys "$main" alt+f o
-dialog_focused
+dialog_focused "$main"
 xdotool type --delay 20 "$work/in.txt"
 xdotool key Return
 window "^Z\\.U\\.V\\.Editorちゃん  $work/in.txt\$" > /dev/null || fail "in.txt was not opened"
@@ -35,7 +26,7 @@ xdotool windowfocus --sync "$main"
 xdotool type --delay 20 "Hello "
 
 keys "$main" alt+f a
-dialog_focused
+dialog_focused "$main"
 xdotool type --delay 20 "$work/out.txt"
 xdotool key Return
 codes=$(window '^Z\.U\.V\.Editorちゃん コード確認$') || fail "no code dialog"
