@@ -45,6 +45,6 @@ void Console::EndProgress() {
 }
 
 bool Console::IsTerminal() {
-    static const bool terminal = isatty(STDERR_FILENO) == 1;
-    return terminal;
+    static const bool kTerminal = isatty(STDERR_FILENO) == 1;
+    return kTerminal;
 }

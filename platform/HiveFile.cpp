@@ -60,8 +60,8 @@ void Remember(const std::string& hivePath, std::optional<Identity> identity,
 }
 
 std::shared_ptr<const RegistryKey> EmptyHive() {
-    static const auto empty = std::make_shared<const RegistryKey>();
-    return empty;
+    static const auto kEmpty = std::make_shared<const RegistryKey>();
+    return kEmpty;
 }
 
 std::string ReadAll(int fd, const std::string& hivePath) {

@@ -132,7 +132,7 @@ bool IsTempName(const std::string& name, const std::string& prefix) {
     }
     const std::size_t least = 2 + kMark.size() + kSuffixLength;
     return name.size() >= least && name[0] == '.' &&
-           std::string_view(name).substr(name.size() - kSuffixLength - kMark.size(),
+           std::string_view{name}.substr(name.size() - kSuffixLength - kMark.size(),
                                          kMark.size()) == kMark;
 }
 
