@@ -45,6 +45,9 @@ public:
 
     // For a name not present yet.
     Item& Append(Item item) {
+        if (items.empty()) {
+            items.reserve(kFirstCapacity); // a key's few values in one block, not three
+        }
         Item& added = items.emplace_back(std::move(item));
         if (!table.empty()) {
             if (items.size() * 2 > table.size()) {
@@ -77,6 +80,7 @@ private:
     // Up to this many items a scan is as quick as the index and costs no memory.
     static constexpr std::size_t kScanLimit = 8;
     static constexpr std::size_t kFirstTableSize = 32;
+    static constexpr std::size_t kFirstCapacity = 4;
 
     // A used slot holds the name's hash in its upper half and the item's position + 1 in its
     // lower one; 0 is a free slot. At most half of the slots are used, so probes stay short.
