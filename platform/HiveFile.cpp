@@ -4,6 +4,7 @@
 #include "platform/SafeFileWriter.h"
 #include "platform/TRegistry.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -64,18 +65,24 @@ std::shared_ptr<const RegistryKey> EmptyHive() {
     return kEmpty;
 }
 
-std::string ReadAll(int fd, const std::string& hivePath) {
-    std::string text;
-    char buffer[65536];
+// Reads straight into a string of the size the file had when looked at (sizeHint), so that a
+// large hive is copied once; a file that grew meanwhile is read on to its end.
+std::string ReadAll(int fd, const std::string& hivePath, off_t sizeHint) {
+    std::string text(static_cast<std::size_t>(std::max<off_t>(sizeHint, 0)) + 4096, '\0');
+    std::size_t length = 0;
     for (;;) {
-        const ssize_t count = sys::Read(fd, buffer, sizeof buffer);
+        if (length == text.size()) {
+            text.resize(text.size() * 2);
+        }
+        const ssize_t count = sys::Read(fd, text.data() + length, text.size() - length);
         if (count == 0) {
+            text.resize(length);
             return text;
         }
         if (count < 0) {
             FailWith("cannot read " + hivePath, errno);
         }
-        text.append(buffer, static_cast<std::size_t>(count));
+        length += static_cast<std::size_t>(count);
     }
 }
 
@@ -103,7 +110,8 @@ std::shared_ptr<const RegistryKey> ParseFile(const std::string& hivePath) {
     if (sys::Fstat(file.Get(), &st) != 0) {
         FailWith("cannot look at " + hivePath, errno);
     }
-    auto root = std::make_shared<const RegistryKey>(ParseHive(ReadAll(file.Get(), hivePath)));
+    auto root =
+        std::make_shared<const RegistryKey>(ParseHive(ReadAll(file.Get(), hivePath, st.st_size)));
     Remember(hivePath, Identity(st), root);
     return root;
 }

@@ -88,7 +88,12 @@ private:
             Fail("keys must lie below " + std::string(kRootName));
         }
         path.remove_prefix(kRootName.size());
+        if (ContinuesLastParent(path)) {
+            return;
+        }
+        const std::string_view fullPath = path;
         current = &root;
+        lastParent = nullptr;
         for (std::size_t depth = 1; !path.empty(); ++depth) {
             if (path.front() != '\\') {
                 Fail("keys must lie below " + std::string(kRootName));
@@ -101,9 +106,27 @@ private:
             if (!IsValidKeyName(component)) {
                 Fail("invalid key name");
             }
+            lastParent = current;
+            lastParentPath = fullPath.substr(0, fullPath.size() - path.size() - 1);
             current = &current->ObtainSubkey(component);
             path.remove_prefix(component.size());
         }
+    }
+
+    // A key whose parent is the last key's parent, as each item of a long list is: its path
+    // is not walked again. The parent stays in place while only its own subkeys are added.
+    bool ContinuesLastParent(std::string_view path) {
+        const std::size_t separator = path.rfind('\\');
+        if (!lastParent || separator == std::string_view::npos ||
+            path.substr(0, separator) != lastParentPath) {
+            return false;
+        }
+        const std::string_view component = path.substr(separator + 1);
+        if (!IsValidKeyName(component)) {
+            Fail("invalid key name");
+        }
+        current = &lastParent->ObtainSubkey(component);
+        return true;
     }
 
     void ParseValue() {
@@ -216,7 +239,9 @@ private:
         std::size_t i = 1;
         for (; i < text.size() && text[i] != '"'; ++i) {
             if (text[i] != '\\') {
-                out += text[i];
+                const std::size_t end = std::min(text.find_first_of("\"\\", i), text.size());
+                out.append(text.substr(i, end - i));
+                i = end - 1;
                 continue;
             }
             if (++i == text.size()) {
@@ -260,6 +285,8 @@ private:
     int lineNumber = 0;
     RegistryKey root;
     RegistryKey* current = nullptr;
+    RegistryKey* lastParent = nullptr; // of the last key; null after the root itself
+    std::string_view lastParentPath;   // below the root, as the text spells it
 };
 
 void AppendQuoted(std::string& out, std::string_view text) {

@@ -61,11 +61,9 @@ bool TRegistry::OpenKey(const AnsiString& key, bool canCreate) {
     }
     try {
         if (!canCreate) {
-            if (!FindKey(*Hive(), path)) {
-                return false;
-            }
-        } else if (TRegistryTransaction transaction(hivePath);
-                   !FindKey(*transaction.Hive(), path)) {
+            return OpenFoundKey(std::move(path));
+        }
+        if (TRegistryTransaction transaction(hivePath); !FindKey(*transaction.Hive(), path)) {
             RegistryKey* created = &transaction.Change();
             for (const AnsiString& component : path) {
                 created = &created->ObtainSubkey(component);
@@ -75,9 +73,49 @@ bool TRegistry::OpenKey(const AnsiString& key, bool canCreate) {
     } catch (const ERegistryException&) {
         return false;
     }
-    keyOpen = true;
-    openPath = std::move(path);
+    SetOpenPath(std::move(path));
     return true;
+}
+
+bool TRegistry::OpenFoundKey(KeyPath path) {
+    const std::shared_ptr<const RegistryKey> root = Hive();
+    const RegistryKey* key = FindKey(*root, path);
+    if (!key) {
+        return false;
+    }
+    SetOpenPath(std::move(path));
+    Remember(root, key);
+    return true;
+}
+
+bool TRegistry::OpenSubkeyOf(const TRegistry& parent, const AnsiString& subkeyName) {
+    if (!parent.keyOpen || parent.hivePath != hivePath || hivePath.empty() ||
+        !IsValidKeyName(subkeyName) || parent.openPath.size() == kMaxKeyDepth) {
+        return false;
+    }
+    try {
+        // The parent's key as it found it last in this hive: one lookup for the subkey.
+        const std::shared_ptr<const RegistryKey> root = Hive();
+        const RegistryKey* parentKey = parent.FindOpenKey(root);
+        const RegistryKey* key = parentKey ? parentKey->FindSubkey(subkeyName) : nullptr;
+        if (!key) {
+            return false;
+        }
+        KeyPath path = parent.openPath;
+        path.push_back(subkeyName);
+        SetOpenPath(std::move(path));
+        Remember(root, key);
+        return true;
+    } catch (const ERegistryException&) {
+        return false;
+    }
+}
+
+void TRegistry::SetOpenPath(KeyPath path) {
+    keyOpen = !path.empty();
+    openPath = std::move(path);
+    foundInHive = nullptr;
+    foundKey = nullptr;
 }
 
 bool TRegistry::KeyExists(const AnsiString& key) const {
@@ -93,8 +131,7 @@ bool TRegistry::KeyExists(const AnsiString& key) const {
 }
 
 void TRegistry::CloseKey() {
-    keyOpen = false;
-    openPath.clear();
+    SetOpenPath({});
 }
 
 bool TRegistry::DeleteKey(const AnsiString& key) {
@@ -120,9 +157,27 @@ bool TRegistry::DeleteKey(const AnsiString& key) {
     }
 }
 
-const RegistryValue* TRegistry::FindOpenValue(const RegistryKey& root,
+const RegistryKey* TRegistry::FindOpenKey(const std::shared_ptr<const RegistryKey>& root) const {
+    if (root == foundInHive) {
+        return foundKey;
+    }
+    const RegistryKey* key = FindKey(*root, openPath);
+    Remember(root, key);
+    return key;
+}
+
+void TRegistry::Remember(const std::shared_ptr<const RegistryKey>& root,
+                         const RegistryKey* key) const {
+    const TRegistryTransaction* transaction = TRegistryTransaction::OpenOn(hivePath);
+    if (!transaction || !transaction->IsChanging(root.get())) {
+        foundInHive = root;
+        foundKey = key;
+    }
+}
+
+const RegistryValue* TRegistry::FindOpenValue(const std::shared_ptr<const RegistryKey>& root,
                                               const AnsiString& name) const {
-    const RegistryKey* key = FindKey(root, openPath);
+    const RegistryKey* key = FindOpenKey(root);
     return key ? key->FindValue(name) : nullptr;
 }
 
@@ -131,7 +186,7 @@ int TRegistry::ReadInteger(const AnsiString& name) const {
         throw ERegistryException("Failed to get data for '" + name + "'");
     }
     const std::shared_ptr<const RegistryKey> root = Hive();
-    const RegistryValue* value = FindOpenValue(*root, name);
+    const RegistryValue* value = FindOpenValue(root, name);
     if (!value) {
         throw ERegistryException("Failed to get data for '" + name + "'");
     }
@@ -146,7 +201,7 @@ AnsiString TRegistry::ReadString(const AnsiString& name) const {
         return "";
     }
     const std::shared_ptr<const RegistryKey> root = Hive();
-    const RegistryValue* value = FindOpenValue(*root, name);
+    const RegistryValue* value = FindOpenValue(root, name);
     if (!value) {
         return "";
     }

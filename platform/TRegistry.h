@@ -39,6 +39,10 @@ public:
     bool OpenKey(const AnsiString& key, bool canCreate);
     void CloseKey();
 
+    // Opens the subkey of that name of the other accessor's open key, in the same hive, when
+    // the hive has it; otherwise false, and the open key stays. Never throws.
+    bool OpenSubkeyOf(const TRegistry& parent, const AnsiString& subkeyName);
+
     // Whether a key, taken as OpenKey takes it, exists; the open key stays. Never throws.
     bool KeyExists(const AnsiString& key) const;
 
@@ -71,10 +75,21 @@ private:
     void WriteValue(const AnsiString& name, unsigned type, std::string data);
     // The hive as it is now, or as the open transaction on it has it.
     std::shared_ptr<const RegistryKey> Hive() const;
-    // The open key's value of that name, or null.
-    const RegistryValue* FindOpenValue(const RegistryKey& root, const AnsiString& name) const;
+    // The open key in that hive, or null; looked up again only when the hive is another one
+    // than last time or is being changed, so that reading many values of one key is cheap.
+    const RegistryKey* FindOpenKey(const std::shared_ptr<const RegistryKey>& root) const;
+    const RegistryValue* FindOpenValue(const std::shared_ptr<const RegistryKey>& root,
+                                       const AnsiString& name) const;
+    // OpenKey without creating: opens the path when the hive has it.
+    bool OpenFoundKey(KeyPath path);
+    void SetOpenPath(KeyPath path);
+    // Keeps the key found in that hive for the next lookups, unless the hive may change.
+    void Remember(const std::shared_ptr<const RegistryKey>& root, const RegistryKey* key) const;
 
     AnsiString hivePath;
     bool keyOpen = false;
     KeyPath openPath;
+    // The open key as last found, in a hive that no longer changes (kept alive here).
+    mutable std::shared_ptr<const RegistryKey> foundInHive;
+    mutable const RegistryKey* foundKey = nullptr;
 };

@@ -75,6 +75,10 @@ RegistryKey& TRegistryTransaction::Change() {
     return *owner.changed;
 }
 
+bool TRegistryTransaction::IsChanging(const RegistryKey* hive) const {
+    return hive && Owner().changed.get() == hive;
+}
+
 void TRegistryTransaction::Commit() {
     if (joined || !changed) {
         return;

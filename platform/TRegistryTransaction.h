@@ -38,6 +38,8 @@ public:
     std::shared_ptr<const RegistryKey> Hive() const;
     // The hive to change; copied on the first change.
     RegistryKey& Change();
+    // Whether the hive is the copy being changed: any other one a transaction gave stays as it is.
+    bool IsChanging(const RegistryKey* hive) const;
 
 private:
     TRegistryTransaction& Owner();

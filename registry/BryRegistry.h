@@ -4,6 +4,8 @@
 
 #include "platform/TRegistry.h"
 
+#include <string_view>
+
 class BryRegistry : public TRegistry {
 public:
     BryRegistry() = default;
@@ -13,11 +15,22 @@ public:
     // Opens the source's path, if it has one.
     explicit BryRegistry(const BryRegistry* source);
 
+    // What the constructor from a parent opens.
+    void OpenSubkeyPath(const BryRegistry* parent, const AnsiString& subkeyName);
+
+    // Opens the subkey of the parent's open key when the hive has it, without creating it;
+    // the path kept is the parent's path, "\" and the name. False when missing.
+    bool OpenStoredSubkey(const BryRegistry* parent, const AnsiString& subkeyName);
+
     // Opens each component below the open key, creating missing ones; empty components are
     // skipped. On success the path is kept as given; on failure no key is open.
     bool OpenKeyPath(const AnsiString& path);
     const AnsiString& GetKeyPath() const { return keyPath; }
 
 private:
+    // Opens each component of a path without empty ones below the open key, creating
+    // missing ones; on failure no key is open.
+    bool CreateKeyPath(std::string_view components);
+
     AnsiString keyPath;
 };

@@ -65,8 +65,17 @@ void BryRegistrySerializableList::LoadFromRegistry(const AnsiString& name, BryRe
     TRegistryTransaction transaction;
     const int count = ReadCount(registry);
     DeleteItems();
-    for (int i = 0; i < count && !PastStoredItems(registry, name, i, count); ++i) {
-        BryRegistry child(registry, ItemKeyName(name, i));
+    for (int i = 0; i < count; ++i) {
+        // A stored item key is found with one lookup below the list's key; a missing one is
+        // made, unless the stored items end here.
+        const AnsiString itemName = ItemKeyName(name, i);
+        BryRegistry child;
+        if (!child.OpenStoredSubkey(registry, itemName)) {
+            if (PastStoredItems(registry, name, i, count)) {
+                break;
+            }
+            child.OpenSubkeyPath(registry, itemName);
+        }
         const int index = AddNewItem();
         BryRegistrySerializable* item = GetItem(index);
         try {

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -252,6 +253,79 @@ TEST(TRegistryTest, KeyExistsLooksBelowTheOpenKeyAndKeepsIt) {
     EXPECT_FALSE(registry.KeyExists("B\\\\C"));
     EXPECT_TRUE(registry.OpenKey("B", false)) << "the open key is still A";
 }
+
+struct SubkeyOfCase {
+    const char* name;
+    const char* parentKey; // null: the parent has no key open
+    const char* subkey;
+    bool opened;
+};
+
+const std::vector<SubkeyOfCase> kSubkeyOfCases = {
+    {"Stored", "A\\B", "C", true},   {"OtherSpelling", "a\\b", "c", true},
+    {"Missing", "A\\B", "D", false}, {"Path", "A", "B\\C", false},
+    {"Empty", "A\\B", "", false},    {"ParentWithoutKey", nullptr, "A", false},
+};
+
+class OpenSubkeyOfTest : public ::testing::TestWithParam<SubkeyOfCase> {};
+
+TEST_P(OpenSubkeyOfTest, OpensOnlyAStoredSubkeyOfTheParentsKey) {
+    const SubkeyOfCase& row = GetParam();
+    zuvtest::ScopedConfigHome home;
+    OpenedAt("A\\B\\C")->WriteString("Name", "in C");
+    OpenedAt("X")->WriteString("Name", "in X");
+    TRegistry parent;
+    ASSERT_TRUE(!row.parentKey || parent.OpenKey(row.parentKey, false));
+    TRegistry child;
+    ASSERT_TRUE(child.OpenKey("X", false));
+    EXPECT_EQ(child.OpenSubkeyOf(parent, row.subkey), row.opened);
+    EXPECT_EQ(child.ReadString("Name"), row.opened ? "in C" : "in X") << "a failure keeps the key";
+    EXPECT_FALSE(TRegistry().KeyExists("A\\B\\D")) << "nothing is created";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OpenSubkeyOfTest, ::testing::ValuesIn(kSubkeyOfCases),
+                         zuvtest::CaseName());
+
+// An open key is looked up once per state of the hive: a value read again after a change, by
+// another accessor or in the same transaction, is the new one.
+struct RereadCase {
+    const char* name;
+    bool inTransaction;
+    bool deleteKey;
+};
+
+const std::vector<RereadCase> kRereadCases = {
+    {"Changed", false, false},
+    {"ChangedInTransaction", true, false},
+    {"Deleted", false, true},
+    {"DeletedInTransaction", true, true},
+};
+
+class RereadTest : public ::testing::TestWithParam<RereadCase> {};
+
+TEST_P(RereadTest, ReadsSeeChangesMadeSinceTheKeyWasFound) {
+    const RereadCase& row = GetParam();
+    zuvtest::ScopedConfigHome home;
+    OpenedAt(kAppKey)->WriteString("Name", "before");
+    std::optional<TRegistryTransaction> transaction;
+    if (row.inTransaction) {
+        transaction.emplace();
+    }
+    TRegistry reader;
+    ASSERT_TRUE(reader.OpenKey(kAppKey, false));
+    EXPECT_EQ(reader.ReadString("Name"), "before");
+    for (const char* after : {"after", "again"}) {
+        if (row.deleteKey) {
+            ASSERT_TRUE(TRegistry().DeleteKey(kAppKey));
+            EXPECT_EQ(reader.ReadString("Name"), "");
+            break;
+        }
+        OpenedAt(kAppKey)->WriteString("Name", after);
+        EXPECT_EQ(reader.ReadString("Name"), after);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RereadTest, ::testing::ValuesIn(kRereadCases), zuvtest::CaseName());
 
 TEST(TRegistryTest, DeleteKeyRemovesTheWholeSubtree) {
     zuvtest::ScopedConfigHome home;

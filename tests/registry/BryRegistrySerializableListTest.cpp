@@ -234,6 +234,7 @@ TEST(BryRegistrySerializableListTest, AGapOfOneKeyIsLoadedAsAnEmptyItem) {
     TextList list;
     list.LoadFromRegistry("Item", OpenList().get());
     EXPECT_THAT(list.Texts(), ElementsAre("a", "", "c"));
+    EXPECT_TRUE(OpenList()->KeyExists("Item_1")) << "the missing key is made again";
 }
 
 TEST(BryRegistrySerializableListTest, AnItemThatFailsToLoadIsDroppedAndDeleted) {
