@@ -344,20 +344,6 @@ void StoreTxtSetting(const std::string& codes) {
     registry.WriteString("NewlineType", codes.substr(blank + 1));
 }
 
-void Drop(QWidget* target, const std::vector<std::string>& paths) {
-    QMimeData mime;
-    QList<QUrl> urls;
-    for (const std::string& path : paths) {
-        urls.append(QUrl::fromLocalFile(QString::fromStdString(path)));
-    }
-    mime.setUrls(urls);
-    // As in a real drag, the target sees the drag enter before the drop.
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-}
-
 class CommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -415,8 +401,8 @@ protected:
         case Command::SaveAs:
             return form.MainMenu_File_SaveAs->trigger();
         case Command::Drop:
-            return Drop(form.ViewEdit->viewport(),
-                        {Path("other.txt"), Path("doc.txt"), Path("saved.txt")});
+            return zuvtest::DropFiles(form.ViewEdit->viewport(),
+                                      {Path("other.txt"), Path("doc.txt"), Path("saved.txt")});
         case Command::CloseBox:
             form.close();
             return;
@@ -477,7 +463,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandFlowTest, ::testing::ValuesIn(kFlows),
 
 TEST_F(CommandTest, FilesDroppedOnTheWindowOutsideTheEditOpenTheFirst) {
     const auto editor = Start(false);
-    Drop(&Form(*editor), {Path("other.txt"), Path("doc.txt")});
+    zuvtest::DropFiles(&Form(*editor), {Path("other.txt"), Path("doc.txt")});
     EXPECT_EQ(editor->FileName(), Path("other.txt"));
     EXPECT_EQ(Form(*editor).StatusText(0), "EUC");
 }
@@ -487,7 +473,7 @@ TEST_F(CommandTest, DroppedFileIsNotInsertedAsText) {
     const TStringList before = *editor->View()->GetLines();
     zuvtest::DialogScript script;
     script.Told(zuvtest::OpenFailure(Path("missing.txt"), zuvtest::SystemReason(ENOENT)));
-    Drop(Form(*editor).ViewEdit->viewport(), {Path("missing.txt")});
+    zuvtest::DropFiles(Form(*editor).ViewEdit->viewport(), {Path("missing.txt")});
     EXPECT_EQ(script.Records(), std::vector<std::string>{"told"});
     EXPECT_EQ(*editor->View()->GetLines(), before);
     EXPECT_EQ(editor->FileName(), Path("doc.txt"));

@@ -14,6 +14,8 @@ namespace zuvtest {
 
 // All label texts of a dialog, joined by "|", as the user reads them.
 std::string DialogText(const QWidget* dialog);
+// Drops files from a file manager onto target: the drag enters, then the drop.
+void DropFiles(QWidget* target, const std::vector<std::string>& paths);
 // Clicks the visible button with this caption; false when there is none.
 bool ClickButton(QWidget* dialog, const std::string& caption);
 

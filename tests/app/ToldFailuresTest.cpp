@@ -10,9 +10,6 @@
 #include "ui/ZuvView.h"
 
 #include <QApplication>
-#include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -94,15 +91,6 @@ private:
     std::optional<std::string> previous;
 };
 
-void Drop(QWidget* target, const std::string& path) {
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-}
-
 // doc.txt, in EUC with CR line ends, open and edited.
 class ToldFailureTest : public ::testing::Test {
 protected:
@@ -172,7 +160,7 @@ TEST_P(OpenFailureTest, IsToldOnceAndKeepsTheDocument) {
     zuvtest::DialogScript script;
     script.Question(kSaveQuestion, zuvtest::DialogScript::Reply::No)
         .Told(zuvtest::OpenFailure(path, c.reason));
-    Drop(Form().ViewEdit->viewport(), path);
+    zuvtest::DropFiles(Form().ViewEdit->viewport(), {path});
     EXPECT_EQ(script.Records(), (std::vector<std::string>{"question", "told"}));
     EXPECT_TRUE(script.Unexpected().empty()) << script.Unexpected().front();
     ExpectDocumentUnchanged();

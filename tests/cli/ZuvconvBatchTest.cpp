@@ -1,5 +1,6 @@
 // zuvconv --in-place over many files: each converted, left alone or reported, a summary at the
 // end, and under kills and signals every file old or new with nothing left beside it.
+#include "ZuvconvProcess.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/TempDir.h"
@@ -33,40 +34,14 @@ const std::string kEuc = "a\xA4\xA2\r\n";
 const std::string kSjisGeta = "b\xFA\x40\r\n"; // an IBM extension kanji: no EUC form
 const std::string kEucGeta = "b\xA2\xAE\r\n";
 
-// Starts this build's zuvconv in dir with default signal actions, standard output and error
-// to out.txt and err.txt there; prepare runs in the child.
+// Standard output to out.txt in dir.
 pid_t Start(const fs::path& dir, std::vector<std::string> args,
             const std::function<void()>& prepare = {}) {
-    const std::string bin = zuvtest::BinDir() + "/zuvconv";
-    args.insert(args.begin(), bin);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) {
-            _exit(120);
-        }
-        dup2(open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
-        dup2(open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-            std::signal(signal, SIG_DFL);
-        }
-        if (prepare) {
-            prepare();
-        }
-        std::vector<char*> argv;
-        for (std::string& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        execv(bin.c_str(), argv.data());
-        _exit(127);
-    }
-    return pid;
+    return zuvtest::StartZuvconv(dir, std::move(args), "out.txt", prepare);
 }
 
 int Wait(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return status;
+    return zuvtest::WaitStatus(pid);
 }
 
 struct Outcome {

@@ -1,5 +1,6 @@
 // zuvconv killed, interrupted, limited and starved while it writes: the output file keeps its
 // old content or gets the whole new one, and nothing else is left beside it.
+#include "ZuvconvProcess.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/TempDir.h"
@@ -93,39 +94,14 @@ public:
     const Target& target;
 };
 
-// Starts this build's zuvconv in dir with default signal actions; prepare runs in the child.
+// Standard output left alone: out.txt is what zuvconv writes.
 pid_t Start(const TempDir& dir, std::vector<std::string> args,
             const std::function<void()>& prepare = {}) {
-    const std::string bin = zuvtest::BinDir() + "/zuvconv";
-    args.insert(args.begin(), bin);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.Path().c_str()) != 0) {
-            _exit(120);
-        }
-        const int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(err, STDERR_FILENO);
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) {
-            std::signal(signal, SIG_DFL);
-        }
-        if (prepare) {
-            prepare();
-        }
-        std::vector<char*> argv;
-        for (std::string& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        execv(bin.c_str(), argv.data());
-        _exit(127);
-    }
-    return pid;
+    return zuvtest::StartZuvconv(dir.Path(), std::move(args), nullptr, prepare);
 }
 
 int Wait(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return status;
+    return zuvtest::WaitStatus(pid);
 }
 
 // The new content and how long a whole conversion to out.txt takes here at most (the
