@@ -7,15 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <map>
 #include <random>
-#include <regex>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -33,6 +34,19 @@ const std::string kSjis = "a\x82\xA0\r\n";
 const std::string kEuc = "a\xA4\xA2\r\n";
 const std::string kSjisGeta = "b\xFA\x40\r\n"; // an IBM extension kanji: no EUC form
 const std::string kEucGeta = "b\xA2\xAE\r\n";
+
+// The name a save gives a replacement of fNNN.txt for the moment before its rename:
+// .fNNN.txt.zuv- and six letters or digits.
+bool IsTemporaryName(std::string_view name) {
+    constexpr std::string_view kMark = ".txt.zuv-";
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto alnum = [&](char c) {
+        return digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    };
+    return name.size() == 2 + 3 + kMark.size() + 6 && name.starts_with(".f") &&
+           std::all_of(name.begin() + 2, name.begin() + 5, digit) &&
+           name.substr(5, kMark.size()) == kMark && std::all_of(name.end() - 6, name.end(), alnum);
+}
 
 // Standard output to out.txt in dir.
 pid_t Start(const fs::path& dir, std::vector<std::string> args,
@@ -405,14 +419,13 @@ public:
     // files of the one moment a replacement has a name; the files that are new.
     std::set<std::string> Check(int& temporaries) const {
         std::set<std::string> fresh;
-        static const std::regex kTemporary(R"(\.f\d{3}\.txt\.zuv-[A-Za-z0-9]{6})");
         temporaries = 0;
         for (const auto& entry : fs::recursive_directory_iterator(dir.File("tree"))) {
             const std::string path = entry.path().string();
             if (entry.is_directory()) {
                 continue;
             }
-            if (std::regex_match(entry.path().filename().string(), kTemporary)) {
+            if (IsTemporaryName(entry.path().filename().string())) {
                 ++temporaries;
                 continue;
             }
@@ -495,12 +508,13 @@ TEST(BatchKillNine, LeavesEveryFileOldOrNew) {
 // The files named as converted are exactly those that are new.
 std::set<std::string> NamedConverted(const std::string& err) {
     std::set<std::string> named;
-    static const std::regex kConverted(R"(zuvconv: (.*): converted)");
+    constexpr std::string_view kStart = "zuvconv: ";
+    constexpr std::string_view kEnd = ": converted";
     std::istringstream lines(err);
     for (std::string line; std::getline(lines, line);) {
-        std::smatch match;
-        if (std::regex_match(line, match, kConverted)) {
-            named.insert(match[1]);
+        if (line.size() > kStart.size() + kEnd.size() && line.starts_with(kStart) &&
+            line.ends_with(kEnd)) {
+            named.insert(line.substr(kStart.size(), line.size() - kStart.size() - kEnd.size()));
         }
     }
     return named;
