@@ -3,7 +3,8 @@
 # upstream.sha256 with its digest, and no other file), and patches/series applies to it in
 # order exactly, each patch listed once and every patch in the folder listed.
 set -euo pipefail
-qsci="$(cd "$(dirname "$0")/../third_party/qscintilla" && pwd)"
+scripts="$(cd "$(dirname "$0")" && pwd)"
+qsci="$scripts/../third_party/qscintilla"
 cd "$qsci"
 
 sha256sum --quiet --strict -c upstream.sha256
@@ -26,5 +27,5 @@ fi
 
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
-./apply-patches.sh "$out/tree"
+"$scripts/apply-qscintilla-patches.sh" "$out/tree"
 echo "check-qscintilla.sh: upstream tree unchanged, $(wc -l <<<"$series") patches apply"

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# apply-patches.sh OUT_DIR: copies the upstream tree beside this script (LICENSE, scintilla/,
-# src/) to OUT_DIR and applies patches/series to it in order. Each patch must apply exactly:
+# apply-qscintilla-patches.sh OUT_DIR: copies the upstream tree of third_party/qscintilla
+# (LICENSE, scintilla/, src/) to OUT_DIR and applies its patches/series to it in order. Each patch must apply exactly:
 # no fuzz, no offset, not reversed. Files whose content comes out the same keep their time
 # stamps, so a change to one patch recompiles only what it touches.
 set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-out="${1:?usage: apply-patches.sh OUT_DIR}"
+here="$(cd "$(dirname "$0")/../third_party/qscintilla" && pwd)"
+out="${1:?usage: apply-qscintilla-patches.sh OUT_DIR}"
 work="$out.new"
 
 rm -rf "$work"
@@ -17,12 +17,12 @@ while read -r name; do
   if ! log="$(patch -p1 --fuzz=0 --forward --batch --no-backup-if-mismatch \
     --reject-file=- -d "$work" -i "$here/patches/$name" 2>&1)"; then
     printf '%s\n' "$log" >&2
-    echo "apply-patches.sh: $name does not apply" >&2
+    echo "apply-qscintilla-patches.sh: $name does not apply" >&2
     exit 1
   fi
   if grep -qiE 'offset|fuzz|reversed' <<<"$log"; then
     printf '%s\n' "$log" >&2
-    echo "apply-patches.sh: $name applies only with offsets; make it again against the" \
+    echo "apply-qscintilla-patches.sh: $name applies only with offsets; make it again against the" \
       "tree before it" >&2
     exit 1
   fi
