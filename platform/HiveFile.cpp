@@ -20,8 +20,9 @@
 namespace hivefile {
 namespace {
 
-[[noreturn]] void FailWith(const std::string& what, int error) {
-    throw ERegistryException(what + ": " + std::strerror(error));
+// The place and the system's reason, in the user's language: the text the editor shows.
+[[noreturn]] void FailWith(const std::string& place, int error) {
+    throw ERegistryException(place + ": " + std::strerror(error));
 }
 
 // What tells one content of the hive file from another without reading it.
@@ -80,7 +81,7 @@ std::string ReadAll(int fd, const std::string& hivePath, off_t sizeHint) {
             return text;
         }
         if (count < 0) {
-            FailWith("cannot read " + hivePath, errno);
+            FailWith(hivePath, errno);
         }
         length += static_cast<std::size_t>(count);
     }
@@ -94,7 +95,7 @@ std::shared_ptr<const RegistryKey> ParseFile(const std::string& hivePath) {
         if (errno == ENOENT) {
             return EmptyHive();
         }
-        FailWith("cannot look at " + hivePath, errno);
+        FailWith(hivePath, errno);
     }
     if (auto root = ParsedAlready(hivePath, Identity(st))) {
         return root;
@@ -104,11 +105,11 @@ std::shared_ptr<const RegistryKey> ParseFile(const std::string& hivePath) {
         if (errno == ENOENT) {
             return EmptyHive();
         }
-        FailWith("cannot open " + hivePath, errno);
+        FailWith(hivePath, errno);
     }
     // the identity of what is read, which may have replaced what was looked at
     if (sys::Fstat(file.Get(), &st) != 0) {
-        FailWith("cannot look at " + hivePath, errno);
+        FailWith(hivePath, errno);
     }
     auto root =
         std::make_shared<const RegistryKey>(ParseHive(ReadAll(file.Get(), hivePath, st.st_size)));
@@ -133,7 +134,7 @@ bool NameTaken(const std::string& path) {
         return true;
     }
     if (errno != ENOENT) {
-        FailWith("cannot look at " + path, errno);
+        FailWith(path, errno);
     }
     return false;
 }
@@ -146,7 +147,7 @@ void MoveAside(const std::string& hivePath) {
         target = base + "-" + std::to_string(number);
     }
     if (rename(hivePath.c_str(), target.c_str()) != 0) {
-        FailWith("cannot move the unreadable hive " + hivePath + " aside", errno);
+        FailWith(hivePath, errno);
     }
 }
 
@@ -179,15 +180,15 @@ Lock::Lock(const std::string& hivePath) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
-        FailWith("cannot create " + folder, error.value());
+        FailWith(folder, error.value());
     }
     file = FileDescriptor(sys::Open((hivePath + ".lock").c_str(), O_RDWR | O_CREAT, 0600));
     if (!file.IsOpen()) {
-        FailWith("cannot open the lock of " + hivePath, errno);
+        FailWith(hivePath + ".lock", errno);
     }
     while (flock(file.Get(), LOCK_EX) != 0) {
         if (errno != EINTR) {
-            FailWith("cannot lock " + hivePath, errno);
+            FailWith(hivePath, errno);
         }
     }
 }
@@ -210,7 +211,7 @@ void Write(const std::string& hivePath, std::shared_ptr<const RegistryKey> root)
     try {
         SafeFileWriter::WriteWhole(hivePath, SerializeHive(*root), 0600);
     } catch (const FileWriteError& error) {
-        FailWith("cannot write " + hivePath, error.Code());
+        FailWith(hivePath, error.Code());
     }
     struct stat st {};
     if (sys::Stat(hivePath.c_str(), &st) == 0) {

@@ -300,8 +300,7 @@ TEST_F(ToldFailureTest, SettingsThatCannotBeStoredAreToldOnce) {
     std::filesystem::create_directories(hive);
     zuvtest::DialogScript script;
     script.Question(kDefaultsQuestion, zuvtest::DialogScript::Reply::Yes)
-        .Told("設定を保存できなかったよ。\n（cannot read " + hive + ": " + SystemReason(EISDIR) +
-              "）")
+        .Told("設定を保存できなかったよ。\n（" + hive + ": " + SystemReason(EISDIR) + "）")
         .Question(kDefaultsQuestion, zuvtest::DialogScript::Reply::Yes);
     editor->SaveDefaults();
     editor->SaveDefaults();
