@@ -19,6 +19,8 @@ constexpr std::size_t kBlock = std::size_t{1} << 20;
 constexpr int kMaxSymlinkHops = 40;
 constexpr int kMaxNameTries = 100;
 constexpr std::size_t kSuffixLength = 6;
+// What the copy of a file's old content is named: the file's name and this.
+constexpr std::string_view kBackupSuffix = ".zuv-backup";
 
 [[noreturn]] void Fail(int code) {
     throw FileWriteError(code);
@@ -124,7 +126,7 @@ FileDescriptor NewFile(const std::string& folder, const std::string& prefix,
 // ".NAME.zuv-backup", has the same shape and is never one.
 bool IsTempName(const std::string& name, const std::string& prefix) {
     constexpr std::string_view kMark = ".zuv-";
-    if (name.ends_with("zuv-backup")) {
+    if (name.ends_with(kBackupSuffix)) {
         return false;
     }
     if (!prefix.empty()) {
@@ -423,7 +425,8 @@ void SafeFileWriter::MakeBackupIn(const std::string& folder, off_t size, Backup&
     try {
         CopyRange(file.Get(), copy.Get(), size);
         Check(sys::Fsync(copy.Get()));
-        const std::string base = InFolder(folder, ExtractFileName(target) + ".zuv-backup");
+        const std::string base =
+            InFolder(folder, ExtractFileName(target) + std::string(kBackupSuffix));
         name = Publish(copy, temp,
                        [&](int i) { return i == 0 ? base : base + "-" + std::to_string(i + 1); });
         SyncFolder(folder);
