@@ -48,3 +48,9 @@ bool Console::IsTerminal() {
     static const bool kTerminal = isatty(STDERR_FILENO) == 1;
     return kTerminal;
 }
+
+void Console::BufferUnlessTerminal() {
+    if (!IsTerminal()) {
+        std::setvbuf(stderr, nullptr, _IOFBF, std::size_t{64} << 10);
+    }
+}

@@ -13,4 +13,8 @@ public:
     // Removes the progress line.
     static void EndProgress();
     static bool IsTerminal();
+    // Standard error that is not a terminal gathers whole blocks before it writes: a file of
+    // many warned lines costs a write a block, not one a line. Called before anything is
+    // written there; exit and a deferred signal write out what is gathered.
+    static void BufferUnlessTerminal();
 };

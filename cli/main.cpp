@@ -1,6 +1,7 @@
 // zuvconv: converts Japanese text files between SJIS, JIS and EUC with the editor's own
 // load and save steps.
 #include "cli/BatchConverter.h"
+#include "cli/Console.h"
 #include "cli/Messages.h"
 #include "cli/Options.h"
 #include "codec/DocumentConverter.h"
@@ -159,6 +160,7 @@ int Guess(const std::vector<std::string>& inputs) {
 } // namespace
 
 int main(int argc, char** argv) {
+    Console::BufferUnlessTerminal();
     std::signal(SIGXFSZ, SIG_IGN); // a file-size limit fails the write with EFBIG instead
     Command command;
     try {

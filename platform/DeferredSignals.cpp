@@ -1,6 +1,7 @@
 #include "platform/DeferredSignals.h"
 
 #include <csignal>
+#include <cstdio>
 #include <iterator>
 
 namespace {
@@ -47,6 +48,8 @@ void DeferredSignals::RaisePending() {
     if (signal == 0) {
         return;
     }
+    // The signal ends the process without exit's flush: buffered output goes out first.
+    std::fflush(nullptr);
     std::signal(signal, SIG_DFL);
     sigset_t set;
     sigemptyset(&set);
