@@ -1,7 +1,7 @@
 #include "platform/TScintillaEdit.h"
 
 #include "platform/BackgroundTask.h"
-#include "platform/Cp932Unicode.h"
+#include "codec/Cp932Unicode.h"
 #include "platform/Exception.h"
 #include "platform/TApplication.h"
 

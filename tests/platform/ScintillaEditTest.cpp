@@ -1,4 +1,4 @@
-#include "platform/Cp932Unicode.h"
+#include "codec/Cp932Unicode.h"
 #include "platform/Exception.h"
 #include "platform/TScintillaEdit.h"
 #include "tests/support/CaseName.h"

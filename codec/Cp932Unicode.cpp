@@ -1,4 +1,4 @@
-#include "platform/Cp932Unicode.h"
+#include "codec/Cp932Unicode.h"
 
 #include "platform/ByteWords.h"
 #include "platform/Utf8.h"
