@@ -10,12 +10,16 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
+#include <poll.h>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using zuvtest::Hex;
@@ -445,10 +449,63 @@ TEST(Writing, HardLinkedFileIsWrittenInPlace) {
     EXPECT_EQ(StatOf(dir.File("a.txt")).st_ino, inode);
 }
 
-TEST(Writing, DeviceIsWrittenInPlace) {
+// Everything a pipe's writer sends, read from a thread until the writer closes it. The read
+// end is open before the writer comes, so the writer never waits for a reader.
+class FifoReader {
+public:
+    explicit FifoReader(const std::string& path)
+        : fd(open(path.c_str(), O_RDONLY | O_NONBLOCK)), reader([this] { ReadAll(); }) {}
+    ~FifoReader() {
+        if (reader.joinable()) {
+            reader.join();
+        }
+        close(fd);
+    }
+    FifoReader(const FifoReader&) = delete;
+    FifoReader& operator=(const FifoReader&) = delete;
+
+    std::string Received() {
+        reader.join();
+        return received;
+    }
+
+private:
+    void ReadAll() {
+        // Until a writer has come, the read end sees neither data nor a hang-up; a writer
+        // that never comes (the pipe replaced by a file) ends the wait after a while.
+        pollfd wait{fd, POLLIN, 0};
+        char buffer[4096];
+        while (poll(&wait, 1, kPatience) > 0) {
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n > 0) {
+                received.append(buffer, static_cast<size_t>(n));
+            } else if (n == 0 || errno != EAGAIN) {
+                return; // the writer has closed it
+            }
+        }
+    }
+
+    static constexpr int kPatience = 10000; // milliseconds
+
+    int fd;
+    std::string received;
+    std::thread reader;
+};
+
+// A pipe or a device is written in place: what was written arrives, the pipe stays one, and
+// no file is left beside it.
+TEST(Writing, PipeIsWrittenInPlace) {
+    TempDir dir;
+    const std::string fifo = dir.File("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    FifoReader reader(fifo);
     BryNewlineFilter filter;
-    filter.WriteFile("/dev/null", ListOf({"x"}));
-    EXPECT_TRUE(S_ISCHR(StatOf("/dev/null").st_mode));
+    filter.WriteFile(fifo, ListOf({"x", "y"}));
+    EXPECT_EQ(reader.Received(), "x\r\ny\r\n");
+    EXPECT_TRUE(S_ISFIFO(StatOf(fifo).st_mode));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST(Writing, KeepsOwnerWhenAllowed) {
