@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <algorithm>
+
 QString ToQString(const AnsiString& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -90,10 +92,29 @@ QFrame* AddPanel(QWidget* parent, int left, int top, int width, int height) {
     return panel;
 }
 
+namespace {
+
+// Tab reaches a panel at its checked button (at any, while none is checked): the arrow keys
+// move the check along only from a checked button, and from another one they moved the focus
+// alone, so Enter then confirmed a code other than the focused one.
+void SetTabStops(const QWidget* panel) {
+    const auto buttons = panel->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+    const bool anyChecked = std::any_of(buttons.begin(), buttons.end(),
+                                        [](const QRadioButton* b) { return b->isChecked(); });
+    for (QRadioButton* button : buttons) {
+        button->setFocusPolicy(!anyChecked || button->isChecked() ? Qt::StrongFocus
+                                                                  : Qt::ClickFocus);
+    }
+}
+
+} // namespace
+
 QRadioButton* AddRadioButton(QWidget* parent, const QString& caption, int left, int top, int width,
                              int height) {
     auto* button = new QRadioButton(caption, parent);
     button->setGeometry(left, top, width, height);
+    QObject::connect(button, &QRadioButton::toggled, parent, [parent] { SetTabStops(parent); });
+    SetTabStops(parent);
     return button;
 }
 

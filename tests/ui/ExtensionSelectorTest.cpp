@@ -235,18 +235,18 @@ QRadioButton* RadioCaptioned(TZuvExtensionSelectForm* form, const char* caption)
     return nullptr;
 }
 
-// Tab from the focused "うん" until the focus is in target's panel, the arrow keys
-// to target and Space to check it, as Tab does not.
+// Tab from the focused "うん" until the focus is in target's panel, where it lands on the
+// checked button, then the arrow keys towards target, which check each button they reach.
 void ReachByKeys(TZuvExtensionSelectForm* form, QRadioButton* target) {
     for (int tabs = 0; tabs < 10 && form->focusWidget()->parentWidget() != target->parentWidget();
          ++tabs) {
         QTest::keyClick(form->focusWidget(), Qt::Key_Tab);
     }
+    const auto* landed = qobject_cast<QRadioButton*>(form->focusWidget());
+    EXPECT_TRUE(landed != nullptr && landed->isChecked()) << "Tab landed on an unchecked button";
     for (int steps = 0; steps < 3 && form->focusWidget() != target; ++steps) {
-        QTest::keyClick(form->focusWidget(), Qt::Key_Right);
-    }
-    if (!target->isChecked()) {
-        QTest::keyClick(target, Qt::Key_Space);
+        const bool left = target->x() < form->focusWidget()->x();
+        QTest::keyClick(form->focusWidget(), left ? Qt::Key_Left : Qt::Key_Right);
     }
 }
 
