@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include <sys/stat.h>
@@ -274,17 +275,22 @@ void DocumentConverter::ConvertInChunks(KanjiCode from, KanjiCode to, BryNewline
         jisMode = made.jisEnd;
         output.WriteBlock(made.bytes);
     };
-    BackgroundTask second; // last, so that it ends before what it works on goes
+    // Made for a second chunk only: most files in a batch have one, and a thread each cost
+    // more than converting them. Last, so that it ends before what it works on goes.
+    std::optional<BackgroundTask> second;
     ChunkPlanner planner(fd, start, from, chunkSize);
     for (bool more = planner.Next(chunk); more;) {
         const bool hasNext = planner.Next(next);
         const bool together = hasNext && next.jisStart.has_value();
         if (together) {
-            second.Run([&] { there.Convert(next, *next.jisStart); });
+            if (!second) {
+                second.emplace();
+            }
+            second->Run([&] { there.Convert(next, *next.jisStart); });
         }
         here.Convert(chunk, jisMode);
         if (together) {
-            second.Wait();
+            second->Wait();
         }
         deliver(here);
         if (together) {
