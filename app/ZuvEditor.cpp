@@ -97,6 +97,7 @@ ZuvEditor::ZuvEditor(const TStringList& arguments) {
     }
     view->SetModified(false);
     UpdateStatus();
+    view->Form()->OnActivate = [this] { OfferReload(); };
 }
 
 ZuvEditor::~ZuvEditor() {
@@ -139,6 +140,7 @@ bool ZuvEditor::LoadFile(const AnsiString& path, KanjiCode code) {
         }
         newlineType = newlineFilter->GetNewlineType();
         kanjiCode = reading.code;
+        Know(path, FileIdentity::Of(file.Get()));
         return true;
     } catch (const DocumentInputError& e) { // EFBIG: a line longer than the control takes
         failureReason = e.GetErrorCode() == EFBIG ? TScintillaEdit::kLineTooLong : Reason(e);
@@ -165,12 +167,25 @@ bool ZuvEditor::LoadFile(const AnsiString& path, KanjiCode code) {
 bool ZuvEditor::SaveFile(const AnsiString& path, KanjiCode code, NewlineType type,
                          const GetaConfirm& confirm) {
     try {
-        return WriteLines(*newlineFilter, *kanjiFilter, path, ViewLines(), code, type,
-                          view->KeptCode(), confirm);
+        const bool written = WriteLines(*newlineFilter, *kanjiFilter, path, ViewLines(), code, type,
+                                        view->KeptCode(), confirm);
+        if (written) {
+            Know(path, FileIdentity::OfPath(path));
+        }
+        return written;
     } catch (const BryNewlineFilterIOException& e) {
         return Failed(Reason(e));
     } catch (const std::bad_alloc&) { // the write was abandoned: the file is as it was
         return Failed(SystemReason(ENOMEM));
+    }
+}
+
+// A file whose identity cannot be taken is not watched: no question can come from it.
+void ZuvEditor::Know(const AnsiString& path, std::optional<FileIdentity> identity) {
+    known.reset();
+    reloadDeclined.reset();
+    if (identity) {
+        known = KnownFile{path, *identity};
     }
 }
 

@@ -5,6 +5,7 @@
 #include "codec/BryKanjiFilter.h"
 #include "codec/BryNewlineFilter.h"
 #include "codec/DocumentPipeline.h"
+#include "platform/FileIdentity.h"
 #include "platform/TStringList.h"
 
 #include <memory>
@@ -61,6 +62,11 @@ private:
         KanjiCode kanjiCode;
         NewlineType newlineType;
     };
+    // The file as the editor last read or wrote it.
+    struct KnownFile {
+        AnsiString path;
+        FileIdentity identity;
+    };
 
     LineSource ViewLines() const;
     // True when the caller may replace the document.
@@ -69,6 +75,9 @@ private:
     bool ReadInto(const AnsiString& path, KanjiCode code);
     bool WriteChecked(const AnsiString& path);
     bool WriteAs(const AnsiString& path, SaveCodes codes);
+    bool MayReplace(const AnsiString& path);
+    void Know(const AnsiString& path, std::optional<FileIdentity> identity);
+    void OfferReload();
     bool Failed(AnsiString reason);
     bool AcceptGeta(const std::vector<GetaLine>& geta);
     std::optional<SaveCodes> SettleCodesForExtension(const AnsiString& path);
@@ -88,4 +97,8 @@ private:
     KanjiCode kanjiCode;
     AnsiString fileName;
     AnsiString failureReason;
+    std::optional<KnownFile> known;
+    // The file as it was when the user declined to read it again: not asked again for it.
+    std::optional<FileIdentity> reloadDeclined;
+    bool busy = false; // a command or a question is running
 };

@@ -11,6 +11,10 @@
 #include "ui/ZuvMessageBox.h"
 #include "ui/ZuvView.h"
 
+#include <QApplication>
+
+#include <utility>
+
 namespace {
 
 constexpr char kSaveQuestion[] = "更新されてるよ。\n保存する？";
@@ -21,6 +25,22 @@ constexpr char kDefaultsQuestion[] = "今のウインドウサイズとフォン
 constexpr char kCloseQuestion[] = "まだ保存してないよ。\n本当に終了していいの？";
 constexpr char kOpenFailed[] = "開けなかったよ。";
 constexpr char kSaveFailed[] = "保存できなかったよ。";
+constexpr char kChangedOnDiskQuestion[] =
+    "ほかのプログラムがこのファイルを書き換えたよ。\n上書きする？";
+constexpr char kReloadQuestion[] = "ファイルが書き換えられたよ。\n読み込み直す？";
+
+// Marks a command or question as running for its lifetime.
+class BusyScope {
+public:
+    explicit BusyScope(bool& flag) : busy(flag), was(std::exchange(flag, true)) {}
+    ~BusyScope() { busy = was; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    bool& busy;
+    bool was;
+};
 
 // What could not be done, to which file and why.
 AnsiString FailureText(const char* failed, const AnsiString& path, const AnsiString& reason) {
@@ -36,6 +56,7 @@ AnsiString GetaQuestion(std::size_t characters, int firstLine) {
 } // namespace
 
 template <class Command> bool ZuvEditor::Refreshed(Command command) {
+    const BusyScope running(busy);
     const bool done = command();
     UpdateStatus();
     return done;
@@ -147,6 +168,9 @@ bool ZuvEditor::WriteChecked(const AnsiString& path) {
 // file is replaced. The codes become the document's unless the user refused the 〓, even if
 // the write fails, which is told of; refusing writes nothing and keeps the codes as they were.
 bool ZuvEditor::WriteAs(const AnsiString& path, SaveCodes codes) {
+    if (!MayReplace(path)) {
+        return false;
+    }
     bool refused = false;
     const bool written =
         SaveFile(path, codes.kanjiCode, codes.newlineType, [&](const std::vector<GetaLine>& geta) {
@@ -165,6 +189,35 @@ bool ZuvEditor::WriteAs(const AnsiString& path, SaveCodes codes) {
     view->SetModified(false);
     fileName = path;
     return true;
+}
+
+// Asks before replacing a file that another program changed since the editor read or wrote
+// it; a file deleted meanwhile is written anew without asking.
+bool ZuvEditor::MayReplace(const AnsiString& path) {
+    return !known || known->path != path ||
+           CompareWithDisk(path, known->identity) != FileChange::Changed ||
+           messageBox->AskYesNo(kChangedOnDiskQuestion) == AnswerYes;
+}
+
+// When the window comes back and the file changed on disk under an unchanged document, offers
+// to read it again in the document's code; a modified document is left to the save's check.
+// Asked once for each state of the file, and never in the middle of another command or dialog.
+void ZuvEditor::OfferReload() {
+    if (busy || !known || view->IsModified() || QApplication::activeModalWidget() != nullptr) {
+        return;
+    }
+    const BusyScope running(busy);
+    if (CompareWithDisk(known->path, known->identity) != FileChange::Changed ||
+        (reloadDeclined && CompareWithDisk(known->path, *reloadDeclined) == FileChange::None)) {
+        return;
+    }
+    if (messageBox->AskYesNo(kReloadQuestion) != AnswerYes) {
+        reloadDeclined = FileIdentity::OfPath(known->path);
+        return;
+    }
+    const AnsiString path = known->path; // a read renews what is known
+    ReadInto(path, kanjiCode);
+    UpdateStatus();
 }
 
 // Says how many characters the code cannot hold, and the first line with one.
