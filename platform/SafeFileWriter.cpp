@@ -2,6 +2,7 @@
 
 #include "platform/DeferredSignals.h"
 #include "platform/FileNames.h"
+#include "platform/StateFolder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,6 +22,8 @@ constexpr int kMaxNameTries = 100;
 constexpr std::size_t kSuffixLength = 6;
 // What the copy of a file's old content is named: the file's name and this.
 constexpr std::string_view kBackupSuffix = ".zuv-backup";
+// It holds the user's text: the user's alone.
+constexpr mode_t kCopyMode = 0600;
 
 [[noreturn]] void Fail(int code) {
     throw FileWriteError(code);
@@ -199,23 +202,6 @@ void SyncFolder(const std::string& folder) {
         Fail(errno);
     }
     Check(sys::Fsync(dir.Get()));
-}
-
-void MakeFolders(const std::string& path) {
-    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        const std::string prefix = path.substr(0, slash);
-        if (sys::Mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
-            Fail(errno);
-        }
-        if (slash == std::string::npos) {
-            return;
-        }
-    }
-}
-
-std::string StateFolder() {
-    const std::string base = UserBaseFolder("XDG_STATE_HOME", ".local/state");
-    return base.empty() ? base : base + "/zuvedit";
 }
 
 // Copies the first length bytes of one file to the other, at the same offsets.
@@ -417,12 +403,13 @@ SafeFileWriter::Backup SafeFileWriter::MakeBackup(off_t size) {
 // A complete, synced copy that bears its name only once it is whole.
 void SafeFileWriter::MakeBackupIn(const std::string& folder, off_t size, Backup& backup) {
     if (folder != FolderOf(target)) {
-        MakeFolders(folder);
+        MakePrivateFolders(folder);
     }
     std::string temp;
     FileDescriptor copy = NewFile(folder, TempPrefix(target), temp);
     std::string name;
     try {
+        Check(sys::Fchmod(copy.Get(), kCopyMode)); // made less the umask
         CopyRange(file.Get(), copy.Get(), size);
         Check(sys::Fsync(copy.Get()));
         const std::string base =
