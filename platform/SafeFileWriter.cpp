@@ -22,7 +22,7 @@ constexpr int kMaxNameTries = 100;
 constexpr std::size_t kSuffixLength = 6;
 // What the copy of a file's old content is named: the file's name and this.
 constexpr std::string_view kBackupSuffix = ".zuv-backup";
-// It holds the user's text: the user's alone.
+// Of the copy and of files written for the owner alone: they hold the user's text.
 constexpr mode_t kCopyMode = 0600;
 
 [[noreturn]] void Fail(int code) {
@@ -224,8 +224,9 @@ void CopyRange(int from, int to, off_t length) {
 
 } // namespace
 
-SafeFileWriter::SafeFileWriter(const std::string& path, mode_t newFileMode, bool removeStale)
-    : target(ResolveSymlinks(path)) {
+SafeFileWriter::SafeFileWriter(const std::string& path, mode_t newFileMode, bool removeStale,
+                               bool ownerAlone)
+    : target(ResolveSymlinks(path)), userAlone(ownerAlone) {
     if (removeStale) {
         RemoveStaleTempsIn(FolderOf(target), TempPrefix(target));
     }
@@ -257,7 +258,10 @@ bool SafeFileWriter::OpenReplacement(mode_t newFileMode) {
     } catch (const FileWriteError&) {
         return false;
     }
-    if (!CopyIdentity(replacement.Get(), exists ? &original : nullptr, newFileMode)) {
+    const bool identityTaken =
+        userAlone ? sys::Fchmod(replacement.Get(), kCopyMode) == 0
+                  : CopyIdentity(replacement.Get(), exists ? &original : nullptr, newFileMode);
+    if (!identityTaken) {
         if (!temp.empty()) {
             sys::Unlink(temp.c_str());
         }
@@ -277,6 +281,9 @@ void SafeFileWriter::OpenInPlace() {
     }
     if (!file.IsOpen()) {
         Fail(errno);
+    }
+    if (userAlone) {
+        Check(sys::Fchmod(file.Get(), kCopyMode));
     }
 }
 
@@ -463,6 +470,12 @@ void SafeFileWriter::RemoveStaleTemps(const std::string& folder) {
 void SafeFileWriter::WriteWhole(const std::string& path, std::string_view content,
                                 mode_t newFileMode) {
     SafeFileWriter writer(path, newFileMode);
+    writer.Write(content);
+    writer.Commit();
+}
+
+void SafeFileWriter::WriteWholePrivate(const std::string& path, std::string_view content) {
+    SafeFileWriter writer(path, kCopyMode, true, true);
     writer.Write(content);
     writer.Commit();
 }
