@@ -16,6 +16,7 @@ class ZuvAboutBox;
 class ZuvMessageBox;
 class ZuvFileSelector;
 class ZuvExtensionSelector;
+class ZuvRecovery;
 
 class ZuvEditor {
 public:
@@ -55,6 +56,7 @@ public:
     KanjiCode GetKanjiCode() const { return kanjiCode; }
     NewlineType GetNewlineType() const { return newlineType; }
     ZuvView* View() const { return view.get(); }
+    ZuvRecovery& Recovery() const { return *recovery; }
 
 private:
     // The codes a save writes in.
@@ -78,6 +80,8 @@ private:
     bool MayReplace(const AnsiString& path);
     void Know(const AnsiString& path, std::optional<FileIdentity> identity);
     void OfferReload();
+    void OfferRecovery(const AnsiString& path);
+    void Recovered(const AnsiString& path, KanjiCode code, NewlineType newline);
     bool Failed(AnsiString reason);
     bool AcceptGeta(const std::vector<GetaLine>& geta);
     std::optional<SaveCodes> SettleCodesForExtension(const AnsiString& path);
@@ -93,6 +97,7 @@ private:
     std::unique_ptr<ZuvMessageBox> messageBox;
     std::unique_ptr<ZuvFileSelector> fileSelector;
     std::unique_ptr<ZuvExtensionSelector> extensionSelector;
+    std::unique_ptr<ZuvRecovery> recovery;
     NewlineType newlineType;
     KanjiCode kanjiCode;
     AnsiString fileName;

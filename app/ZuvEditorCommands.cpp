@@ -2,6 +2,7 @@
 // around the load and save pipelines.
 #include "app/ZuvEditor.h"
 
+#include "app/ZuvRecovery.h"
 #include "codec/DocumentPipeline.h"
 #include "platform/FileNames.h"
 #include "settings/ZuvExtensionManager.h"
@@ -27,6 +28,9 @@ constexpr char kOpenFailed[] = "開けなかったよ。";
 constexpr char kSaveFailed[] = "保存できなかったよ。";
 constexpr char kChangedOnDiskQuestion[] =
     "ほかのプログラムがこのファイルを書き換えたよ。\n上書きする？";
+constexpr char kRestoreQuestion[] = "前回保存してない変更が残ってるよ。\n元に戻す？";
+constexpr char kRestoreChangedQuestion[] =
+    "前回保存してない変更が残ってるよ（ファイルはそのあと書き換えられてる）。\n元に戻す？";
 constexpr char kReloadQuestion[] = "ファイルが書き換えられたよ。\n読み込み直す？";
 
 // Marks a command or question as running for its lifetime.
@@ -113,8 +117,16 @@ void ZuvEditor::ShowAbout() {
     aboutBox->Show();
 }
 
+// Quitting knowingly without saving discards the changes and their journal.
 bool ZuvEditor::CanClose() {
-    return !view->IsModified() || messageBox->AskYesNo(kCloseQuestion) == AnswerYes;
+    if (!view->IsModified()) {
+        return true;
+    }
+    if (messageBox->AskYesNo(kCloseQuestion) != AnswerYes) {
+        return false;
+    }
+    recovery->Discard();
+    return true;
 }
 
 bool ZuvEditor::QuerySave() {
@@ -152,6 +164,10 @@ bool ZuvEditor::ReadInto(const AnsiString& path, KanjiCode code) {
     }
     fileName = path;
     view->SetModified(false);
+    // The document before was saved or knowingly discarded: its journal goes.
+    recovery->Reset(path, known ? std::optional(known->identity) : std::nullopt, kanjiCode,
+                    newlineType);
+    OfferRecovery(path);
     return true;
 }
 
@@ -188,6 +204,8 @@ bool ZuvEditor::WriteAs(const AnsiString& path, SaveCodes codes) {
     }
     view->SetModified(false);
     fileName = path;
+    recovery->Reset(path, known ? std::optional(known->identity) : std::nullopt, kanjiCode,
+                    newlineType);
     return true;
 }
 
@@ -218,6 +236,43 @@ void ZuvEditor::OfferReload() {
     const AnsiString path = known->path; // a read renews what is known
     ReadInto(path, kanjiCode);
     UpdateStatus();
+}
+
+// Offers the journals an earlier run left for the document just read (or the new document),
+// the latest first; うん rebuilds it as it was on screen, in its codes and marked modified,
+// ううん keeps that journal aside for this run.
+void ZuvEditor::OfferRecovery(const AnsiString& path) {
+    for (const RecoveryJournal::Found& found : recovery->Left(path)) {
+        const bool changedSince = found.record.base && known &&
+                                  (found.record.base->size != known->identity.size ||
+                                   found.record.base->contentHash != known->identity.contentHash);
+        if (messageBox->AskYesNo(changedSince ? kRestoreChangedQuestion : kRestoreQuestion) !=
+            AnswerYes) {
+            continue;
+        }
+        const auto code = static_cast<KanjiCode>(found.record.kanjiCode);
+        const auto newline = static_cast<NewlineType>(found.record.newlineType);
+        if (!path.empty() && code != kanjiCode && !LoadFile(path, code)) {
+            messageBox->Tell(FailureText(kOpenFailed, path, FailureReason()));
+            return;
+        }
+        Recovered(path, code, newline);
+        recovery->Restore(found);
+        view->SetModified(true);
+        return;
+    }
+}
+
+// The codes the journal was written in, where they are codes at all.
+void ZuvEditor::Recovered(const AnsiString& path, KanjiCode code, NewlineType newline) {
+    if (code >= KanjiCode::SJIS && code <= KanjiCode::EUC) {
+        kanjiCode = code;
+    }
+    if (newline >= NewlineType::CR_LF && newline <= NewlineType::CR) {
+        newlineType = newline;
+    }
+    recovery->Reset(path, known && !path.empty() ? std::optional(known->identity) : std::nullopt,
+                    kanjiCode, newlineType);
 }
 
 // Says how many characters the code cannot hold, and the first line with one.
