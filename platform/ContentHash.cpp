@@ -1,5 +1,6 @@
 #include "platform/ContentHash.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -14,6 +15,10 @@ constexpr std::uint64_t kPrime5 = 2870177450012600261ULL;
 // Little-endian whatever the machine, so a stored hash means the same everywhere.
 std::uint64_t Read64(const unsigned char* p) {
     std::uint64_t value = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&value, p, sizeof value);
+        return value;
+    }
     for (int i = 7; i >= 0; --i) {
         value = (value << 8) | p[i];
     }
@@ -47,10 +52,16 @@ void ContentHash::Update(std::string_view bytes) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t size = bytes.size();
     total += size;
-    auto consume = [this](const unsigned char* stripe) {
-        for (std::size_t i = 0; i < lanes.size(); ++i) {
-            lanes[i] = Round(lanes[i], Read64(stripe + 8 * i));
-        }
+    // The lanes in locals: stores through this would alias the bytes read.
+    std::uint64_t lane0 = lanes[0];
+    std::uint64_t lane1 = lanes[1];
+    std::uint64_t lane2 = lanes[2];
+    std::uint64_t lane3 = lanes[3];
+    auto consume = [&](const unsigned char* stripe) {
+        lane0 = Round(lane0, Read64(stripe));
+        lane1 = Round(lane1, Read64(stripe + 8));
+        lane2 = Round(lane2, Read64(stripe + 16));
+        lane3 = Round(lane3, Read64(stripe + 24));
     };
     if (pendingSize > 0) {
         const std::size_t take = std::min(size, kStripe - pendingSize);
@@ -67,6 +78,7 @@ void ContentHash::Update(std::string_view bytes) {
     for (; size >= kStripe; data += kStripe, size -= kStripe) {
         consume(data);
     }
+    lanes = {lane0, lane1, lane2, lane3};
     std::memcpy(pending.data(), data, size);
     pendingSize = size;
 }
