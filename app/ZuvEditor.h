@@ -56,6 +56,7 @@ public:
     KanjiCode GetKanjiCode() const { return kanjiCode; }
     NewlineType GetNewlineType() const { return newlineType; }
     ZuvView* View() const { return view.get(); }
+    // The journal of unsaved changes; tests write it at once with Flush.
     ZuvRecovery& Recovery() const { return *recovery; }
 
 private:

@@ -30,7 +30,7 @@ constexpr char kChangedOnDiskQuestion[] =
     "ほかのプログラムがこのファイルを書き換えたよ。\n上書きする？";
 constexpr char kRestoreQuestion[] = "前回保存してない変更が残ってるよ。\n元に戻す？";
 constexpr char kRestoreChangedQuestion[] =
-    "前回保存してない変更が残ってるよ（ファイルはそのあと書き換えられてる）。\n元に戻す？";
+    "前回保存してない変更が残ってるよ。\nファイルは書き換えられてるけど元に戻す？";
 constexpr char kReloadQuestion[] = "ファイルが書き換えられたよ。\n読み込み直す？";
 
 // Marks a command or question as running for its lifetime.
@@ -242,7 +242,11 @@ void ZuvEditor::OfferReload() {
 // the latest first; うん rebuilds it as it was on screen, in its codes and marked modified,
 // ううん keeps that journal aside for this run.
 void ZuvEditor::OfferRecovery(const AnsiString& path) {
-    for (const RecoveryJournal::Found& found : recovery->Left(path)) {
+    const std::vector<RecoveryJournal::Found> left = recovery->Left(path);
+    if (!left.empty()) {
+        UpdateStatus(); // the question stands over the file it is about
+    }
+    for (const RecoveryJournal::Found& found : left) {
         const bool changedSince = found.record.base && known &&
                                   (found.record.base->size != known->identity.size ||
                                    found.record.base->contentHash != known->identity.contentHash);

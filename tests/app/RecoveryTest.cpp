@@ -176,6 +176,27 @@ TEST_F(RecoveryTest, RestoredAndSavedLeavesNothing) {
     EXPECT_TRUE(none.Unexpected().empty()) << none.Unexpected().front();
 }
 
+// A journal whose file changed on disk since is still offered, and the question says so.
+TEST_F(RecoveryTest, AJournalOfAFileChangedSinceSaysSo) {
+    const std::string path = Write(kDocuments[1]);
+    {
+        const auto first = Start(path);
+        Type(*first, 0, "x");
+        first->Recovery().Flush();
+    }
+    zuvtest::WriteBytes(path, kDocuments[1].bytes + "added\r\n");
+    DialogScript script;
+    script.Question("前回保存してない変更が残ってるよ。\nファイルは書き換えられてるけど元に戻す？",
+                    DialogScript::Reply::Yes);
+    const auto second = Start(path);
+    EXPECT_EQ(script.Records(), std::vector<std::string>{"question"});
+    EXPECT_TRUE(second->View()->IsModified());
+    const TStringList lines = *second->View()->GetLines();
+    ASSERT_EQ(lines.Count(), 5);
+    EXPECT_EQ(lines.Strings(0), "xab");
+    EXPECT_EQ(lines.Strings(4), "added");
+}
+
 struct EndCase {
     const char* name;
     std::function<void(ZuvEditor&, const zuvtest::TempDir&)> act;
