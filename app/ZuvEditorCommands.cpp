@@ -252,6 +252,7 @@ void ZuvEditor::OfferRecovery(const AnsiString& path) {
                                    found.record.base->contentHash != known->identity.contentHash);
         if (messageBox->AskYesNo(changedSince ? kRestoreChangedQuestion : kRestoreQuestion) !=
             AnswerYes) {
+            recovery->KeepAside(found);
             continue;
         }
         const auto code = static_cast<KanjiCode>(found.record.kanjiCode);

@@ -57,8 +57,14 @@ void ZuvRecovery::Discard() {
 }
 
 std::vector<RecoveryJournal::Found> ZuvRecovery::Left(const AnsiString& file) const {
-    return folder.empty() ? std::vector<RecoveryJournal::Found>{}
-                          : RecoveryJournal::FindUnheld(folder, file);
+    if (folder.empty()) {
+        return {};
+    }
+    std::vector<RecoveryJournal::Found> left = RecoveryJournal::FindUnheld(folder, file);
+    std::erase_if(left, [this](const RecoveryJournal::Found& found) {
+        return keptAside.contains(found.file);
+    });
+    return left;
 }
 
 // The hunks' lines are those of the document as read: each one after the first moves by what

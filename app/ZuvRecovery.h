@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 class Exception;
@@ -39,8 +41,11 @@ public:
     // The changes were discarded knowingly: the journal goes.
     void Discard();
 
-    // Journals an earlier run left for path ("" for new documents), the latest first.
+    // Journals an earlier run left for path ("" for new documents), the latest first, but for
+    // those kept aside.
     std::vector<RecoveryJournal::Found> Left(const AnsiString& path) const;
+    // The user chose not to restore found: it stays as it is and is not offered again this run.
+    void KeepAside(const RecoveryJournal::Found& found) { keptAside.insert(found.file); }
     // Applies found's changes to the document as read, which the control holds, and goes on
     // writing its journal.
     void Restore(const RecoveryJournal::Found& found);
@@ -66,6 +71,7 @@ private:
     NewlineType newlineType = NewlineType::CR_LF;
     ChangedLines changed;
     std::shared_ptr<RecoveryJournal> journal; // shared with the write in progress
+    std::set<std::string> keptAside;
     bool failureTold = false;
     QObject context; // the connections' and the timer's receiver
     QTimer timer;

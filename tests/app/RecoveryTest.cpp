@@ -197,6 +197,23 @@ TEST_F(RecoveryTest, AJournalOfAFileChangedSinceSaysSo) {
     EXPECT_EQ(lines.Strings(4), "added");
 }
 
+// ううん keeps the journal aside for this run: opening the file again asks nothing more.
+TEST_F(RecoveryTest, AJournalKeptAsideIsNotOfferedAgainThisRun) {
+    const std::string path = Write(kDocuments[1]);
+    {
+        const auto first = Start(path);
+        TypeSome(*first);
+        first->Recovery().Flush();
+    }
+    DialogScript script;
+    script.Question(kRestoreQuestion, DialogScript::Reply::No).File(path);
+    const auto second = Start(path);
+    EXPECT_TRUE(second->Open());
+    EXPECT_EQ(script.Records(), (std::vector<std::string>{"question", "open"}));
+    EXPECT_TRUE(script.Unexpected().empty()) << script.Unexpected().front();
+    EXPECT_EQ(Journals().size(), 1u);
+}
+
 struct EndCase {
     const char* name;
     std::function<void(ZuvEditor&, const zuvtest::TempDir&)> act;
