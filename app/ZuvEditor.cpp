@@ -1,5 +1,6 @@
 #include "app/ZuvEditor.h"
 
+#include "app/ZuvRecovery.h"
 #include "codec/DocumentConverter.h"
 #include "codec/DocumentPipeline.h"
 #include "platform/Exception.h"
@@ -55,6 +56,7 @@ AnsiString Reason(const BryNewlineFilterIOException& e) {
 
 constexpr char kNotARegularFile[] = "普通のファイルじゃないよ";
 constexpr char kSettingsNotStored[] = "設定を保存できなかったよ。";
+constexpr char kJournalNotWritten[] = "保存してない変更の控えを書けなかったよ。";
 
 // Why the file open on fd is not read, or nothing: only a regular file has an end that comes
 // soon. A device (/dev/zero never ends), a pipe (which may wait for a writer forever) and a
@@ -90,13 +92,21 @@ ZuvEditor::ZuvEditor(const TStringList& arguments) {
     });
     fileSelector = std::make_unique<ZuvFileSelector>(this);
     extensionSelector = std::make_unique<ZuvExtensionSelector>(this);
+    // Editing and saving go on when the journal cannot be written; told once.
+    recovery =
+        std::make_unique<ZuvRecovery>(*view->Form()->ViewEdit, [this](const AnsiString& reason) {
+            messageBox->Tell(AnsiString(kJournalNotWritten) + "\n（" + reason + "）");
+        });
     UpdateStatus();
     view->Show();
-    if (!arguments.IsEmpty()) {
-        ReadInto(ExpandLongPath(arguments.Strings(0)), KanjiCode::UNKNOWN);
+    if (arguments.IsEmpty() ||
+        !ReadInto(ExpandLongPath(arguments.Strings(0)), KanjiCode::UNKNOWN)) {
+        view->SetModified(false);
+        recovery->Reset(fileName, std::nullopt, kanjiCode, newlineType);
+        OfferRecovery(fileName);
     }
-    view->SetModified(false);
     UpdateStatus();
+    view->Form()->OnActivate = [this] { OfferReload(); };
 }
 
 ZuvEditor::~ZuvEditor() {
@@ -139,6 +149,7 @@ bool ZuvEditor::LoadFile(const AnsiString& path, KanjiCode code) {
         }
         newlineType = newlineFilter->GetNewlineType();
         kanjiCode = reading.code;
+        Know(path, FileIdentity::Of(file.Get()));
         return true;
     } catch (const DocumentInputError& e) { // EFBIG: a line longer than the control takes
         failureReason = e.GetErrorCode() == EFBIG ? TScintillaEdit::kLineTooLong : Reason(e);
@@ -165,12 +176,25 @@ bool ZuvEditor::LoadFile(const AnsiString& path, KanjiCode code) {
 bool ZuvEditor::SaveFile(const AnsiString& path, KanjiCode code, NewlineType type,
                          const GetaConfirm& confirm) {
     try {
-        return WriteLines(*newlineFilter, *kanjiFilter, path, ViewLines(), code, type,
-                          view->KeptCode(), confirm);
+        const bool written = WriteLines(*newlineFilter, *kanjiFilter, path, ViewLines(), code, type,
+                                        view->KeptCode(), confirm);
+        if (written) {
+            Know(path, FileIdentity::OfPath(path));
+        }
+        return written;
     } catch (const BryNewlineFilterIOException& e) {
         return Failed(Reason(e));
     } catch (const std::bad_alloc&) { // the write was abandoned: the file is as it was
         return Failed(SystemReason(ENOMEM));
+    }
+}
+
+// A file whose identity cannot be taken is not watched: no question can come from it.
+void ZuvEditor::Know(const AnsiString& path, std::optional<FileIdentity> identity) {
+    known.reset();
+    reloadDeclined.reset();
+    if (identity) {
+        known = KnownFile{path, *identity};
     }
 }
 

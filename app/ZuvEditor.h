@@ -5,6 +5,7 @@
 #include "codec/BryKanjiFilter.h"
 #include "codec/BryNewlineFilter.h"
 #include "codec/DocumentPipeline.h"
+#include "platform/FileIdentity.h"
 #include "platform/TStringList.h"
 
 #include <memory>
@@ -15,6 +16,7 @@ class ZuvAboutBox;
 class ZuvMessageBox;
 class ZuvFileSelector;
 class ZuvExtensionSelector;
+class ZuvRecovery;
 
 class ZuvEditor {
 public:
@@ -54,12 +56,19 @@ public:
     KanjiCode GetKanjiCode() const { return kanjiCode; }
     NewlineType GetNewlineType() const { return newlineType; }
     ZuvView* View() const { return view.get(); }
+    // The journal of unsaved changes; tests write it at once with Flush.
+    ZuvRecovery& Recovery() const { return *recovery; }
 
 private:
     // The codes a save writes in.
     struct SaveCodes {
         KanjiCode kanjiCode;
         NewlineType newlineType;
+    };
+    // The file as the editor last read or wrote it.
+    struct KnownFile {
+        AnsiString path;
+        FileIdentity identity;
     };
 
     LineSource ViewLines() const;
@@ -69,6 +78,11 @@ private:
     bool ReadInto(const AnsiString& path, KanjiCode code);
     bool WriteChecked(const AnsiString& path);
     bool WriteAs(const AnsiString& path, SaveCodes codes);
+    bool MayReplace(const AnsiString& path);
+    void Know(const AnsiString& path, std::optional<FileIdentity> identity);
+    void OfferReload();
+    void OfferRecovery(const AnsiString& path);
+    void Recovered(const AnsiString& path, KanjiCode code, NewlineType newline);
     bool Failed(AnsiString reason);
     bool AcceptGeta(const std::vector<GetaLine>& geta);
     std::optional<SaveCodes> SettleCodesForExtension(const AnsiString& path);
@@ -84,8 +98,13 @@ private:
     std::unique_ptr<ZuvMessageBox> messageBox;
     std::unique_ptr<ZuvFileSelector> fileSelector;
     std::unique_ptr<ZuvExtensionSelector> extensionSelector;
+    std::unique_ptr<ZuvRecovery> recovery;
     NewlineType newlineType;
     KanjiCode kanjiCode;
     AnsiString fileName;
     AnsiString failureReason;
+    std::optional<KnownFile> known;
+    // The file as it was when the user declined to read it again: not asked again for it.
+    std::optional<FileIdentity> reloadDeclined;
+    bool busy = false; // a command or a question is running
 };

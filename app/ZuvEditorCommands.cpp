@@ -2,6 +2,7 @@
 // around the load and save pipelines.
 #include "app/ZuvEditor.h"
 
+#include "app/ZuvRecovery.h"
 #include "codec/DocumentPipeline.h"
 #include "platform/FileNames.h"
 #include "settings/ZuvExtensionManager.h"
@@ -10,6 +11,10 @@
 #include "ui/ZuvFileSelector.h"
 #include "ui/ZuvMessageBox.h"
 #include "ui/ZuvView.h"
+
+#include <QApplication>
+
+#include <utility>
 
 namespace {
 
@@ -21,6 +26,25 @@ constexpr char kDefaultsQuestion[] = "今のウインドウサイズとフォン
 constexpr char kCloseQuestion[] = "まだ保存してないよ。\n本当に終了していいの？";
 constexpr char kOpenFailed[] = "開けなかったよ。";
 constexpr char kSaveFailed[] = "保存できなかったよ。";
+constexpr char kChangedOnDiskQuestion[] =
+    "ほかのプログラムがこのファイルを書き換えたよ。\n上書きする？";
+constexpr char kRestoreQuestion[] = "前回保存してない変更が残ってるよ。\n元に戻す？";
+constexpr char kRestoreChangedQuestion[] =
+    "前回保存してない変更が残ってるよ。\nファイルは書き換えられてるけど元に戻す？";
+constexpr char kReloadQuestion[] = "ファイルが書き換えられたよ。\n読み込み直す？";
+
+// Marks a command or question as running for its lifetime.
+class BusyScope {
+public:
+    explicit BusyScope(bool& flag) : busy(flag), was(std::exchange(flag, true)) {}
+    ~BusyScope() { busy = was; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    bool& busy;
+    bool was;
+};
 
 // What could not be done, to which file and why.
 AnsiString FailureText(const char* failed, const AnsiString& path, const AnsiString& reason) {
@@ -36,6 +60,7 @@ AnsiString GetaQuestion(std::size_t characters, int firstLine) {
 } // namespace
 
 template <class Command> bool ZuvEditor::Refreshed(Command command) {
+    const BusyScope running(busy);
     const bool done = command();
     UpdateStatus();
     return done;
@@ -92,8 +117,16 @@ void ZuvEditor::ShowAbout() {
     aboutBox->Show();
 }
 
+// Quitting knowingly without saving discards the changes and their journal.
 bool ZuvEditor::CanClose() {
-    return !view->IsModified() || messageBox->AskYesNo(kCloseQuestion) == AnswerYes;
+    if (!view->IsModified()) {
+        return true;
+    }
+    if (messageBox->AskYesNo(kCloseQuestion) != AnswerYes) {
+        return false;
+    }
+    recovery->Discard();
+    return true;
 }
 
 bool ZuvEditor::QuerySave() {
@@ -131,6 +164,10 @@ bool ZuvEditor::ReadInto(const AnsiString& path, KanjiCode code) {
     }
     fileName = path;
     view->SetModified(false);
+    // The document before was saved or knowingly discarded: its journal goes.
+    recovery->Reset(path, known ? std::optional(known->identity) : std::nullopt, kanjiCode,
+                    newlineType);
+    OfferRecovery(path);
     return true;
 }
 
@@ -147,6 +184,9 @@ bool ZuvEditor::WriteChecked(const AnsiString& path) {
 // file is replaced. The codes become the document's unless the user refused the 〓, even if
 // the write fails, which is told of; refusing writes nothing and keeps the codes as they were.
 bool ZuvEditor::WriteAs(const AnsiString& path, SaveCodes codes) {
+    if (!MayReplace(path)) {
+        return false;
+    }
     bool refused = false;
     const bool written =
         SaveFile(path, codes.kanjiCode, codes.newlineType, [&](const std::vector<GetaLine>& geta) {
@@ -164,7 +204,80 @@ bool ZuvEditor::WriteAs(const AnsiString& path, SaveCodes codes) {
     }
     view->SetModified(false);
     fileName = path;
+    recovery->Reset(path, known ? std::optional(known->identity) : std::nullopt, kanjiCode,
+                    newlineType);
     return true;
+}
+
+// Asks before replacing a file that another program changed since the editor read or wrote
+// it; a file deleted meanwhile is written anew without asking.
+bool ZuvEditor::MayReplace(const AnsiString& path) {
+    return !known || known->path != path ||
+           CompareWithDisk(path, known->identity) != FileChange::Changed ||
+           messageBox->AskYesNo(kChangedOnDiskQuestion) == AnswerYes;
+}
+
+// When the window comes back and the file changed on disk under an unchanged document, offers
+// to read it again in the document's code; a modified document is left to the save's check.
+// Asked once for each state of the file, and never in the middle of another command or dialog.
+void ZuvEditor::OfferReload() {
+    if (busy || !known || view->IsModified() || QApplication::activeModalWidget() != nullptr) {
+        return;
+    }
+    const BusyScope running(busy);
+    if (CompareWithDisk(known->path, known->identity) != FileChange::Changed ||
+        (reloadDeclined && CompareWithDisk(known->path, *reloadDeclined) == FileChange::None)) {
+        return;
+    }
+    if (messageBox->AskYesNo(kReloadQuestion) != AnswerYes) {
+        reloadDeclined = FileIdentity::OfPath(known->path);
+        return;
+    }
+    const AnsiString path = known->path; // a read renews what is known
+    ReadInto(path, kanjiCode);
+    UpdateStatus();
+}
+
+// Offers the journals an earlier run left for the document just read (or the new document),
+// the latest first; うん rebuilds it as it was on screen, in its codes and marked modified,
+// ううん keeps that journal aside for this run.
+void ZuvEditor::OfferRecovery(const AnsiString& path) {
+    const std::vector<RecoveryJournal::Found> left = recovery->Left(path);
+    if (!left.empty()) {
+        UpdateStatus(); // the question stands over the file it is about
+    }
+    for (const RecoveryJournal::Found& found : left) {
+        const bool changedSince = found.record.base && known &&
+                                  (found.record.base->size != known->identity.size ||
+                                   found.record.base->contentHash != known->identity.contentHash);
+        if (messageBox->AskYesNo(changedSince ? kRestoreChangedQuestion : kRestoreQuestion) !=
+            AnswerYes) {
+            recovery->KeepAside(found);
+            continue;
+        }
+        const auto code = static_cast<KanjiCode>(found.record.kanjiCode);
+        const auto newline = static_cast<NewlineType>(found.record.newlineType);
+        if (!path.empty() && code != kanjiCode && !LoadFile(path, code)) {
+            messageBox->Tell(FailureText(kOpenFailed, path, FailureReason()));
+            return;
+        }
+        Recovered(path, code, newline);
+        recovery->Restore(found);
+        view->SetModified(true);
+        return;
+    }
+}
+
+// The codes the journal was written in, where they are codes at all.
+void ZuvEditor::Recovered(const AnsiString& path, KanjiCode code, NewlineType newline) {
+    if (code >= KanjiCode::SJIS && code <= KanjiCode::EUC) {
+        kanjiCode = code;
+    }
+    if (newline >= NewlineType::CR_LF && newline <= NewlineType::CR) {
+        newlineType = newline;
+    }
+    recovery->Reset(path, known && !path.empty() ? std::optional(known->identity) : std::nullopt,
+                    kanjiCode, newlineType);
 }
 
 // Says how many characters the code cannot hold, and the first line with one.

@@ -2,6 +2,7 @@
 
 #include "platform/DeferredSignals.h"
 #include "platform/FileNames.h"
+#include "platform/StateFolder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,6 +22,8 @@ constexpr int kMaxNameTries = 100;
 constexpr std::size_t kSuffixLength = 6;
 // What the copy of a file's old content is named: the file's name and this.
 constexpr std::string_view kBackupSuffix = ".zuv-backup";
+// Of the copy and of files written for the owner alone: they hold the user's text.
+constexpr mode_t kCopyMode = 0600;
 
 [[noreturn]] void Fail(int code) {
     throw FileWriteError(code);
@@ -201,23 +204,6 @@ void SyncFolder(const std::string& folder) {
     Check(sys::Fsync(dir.Get()));
 }
 
-void MakeFolders(const std::string& path) {
-    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        const std::string prefix = path.substr(0, slash);
-        if (sys::Mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
-            Fail(errno);
-        }
-        if (slash == std::string::npos) {
-            return;
-        }
-    }
-}
-
-std::string StateFolder() {
-    const std::string base = UserBaseFolder("XDG_STATE_HOME", ".local/state");
-    return base.empty() ? base : base + "/zuvedit";
-}
-
 // Copies the first length bytes of one file to the other, at the same offsets.
 void CopyRange(int from, int to, off_t length) {
     const auto buffer = std::make_unique_for_overwrite<char[]>(kBlock);
@@ -238,8 +224,9 @@ void CopyRange(int from, int to, off_t length) {
 
 } // namespace
 
-SafeFileWriter::SafeFileWriter(const std::string& path, mode_t newFileMode, bool removeStale)
-    : target(ResolveSymlinks(path)) {
+SafeFileWriter::SafeFileWriter(const std::string& path, mode_t newFileMode, bool removeStale,
+                               bool ownerAlone)
+    : target(ResolveSymlinks(path)), userAlone(ownerAlone) {
     if (removeStale) {
         RemoveStaleTempsIn(FolderOf(target), TempPrefix(target));
     }
@@ -271,7 +258,10 @@ bool SafeFileWriter::OpenReplacement(mode_t newFileMode) {
     } catch (const FileWriteError&) {
         return false;
     }
-    if (!CopyIdentity(replacement.Get(), exists ? &original : nullptr, newFileMode)) {
+    const bool identityTaken =
+        userAlone ? sys::Fchmod(replacement.Get(), kCopyMode) == 0
+                  : CopyIdentity(replacement.Get(), exists ? &original : nullptr, newFileMode);
+    if (!identityTaken) {
         if (!temp.empty()) {
             sys::Unlink(temp.c_str());
         }
@@ -291,6 +281,9 @@ void SafeFileWriter::OpenInPlace() {
     }
     if (!file.IsOpen()) {
         Fail(errno);
+    }
+    if (userAlone) {
+        Check(sys::Fchmod(file.Get(), kCopyMode));
     }
 }
 
@@ -417,12 +410,13 @@ SafeFileWriter::Backup SafeFileWriter::MakeBackup(off_t size) {
 // A complete, synced copy that bears its name only once it is whole.
 void SafeFileWriter::MakeBackupIn(const std::string& folder, off_t size, Backup& backup) {
     if (folder != FolderOf(target)) {
-        MakeFolders(folder);
+        MakePrivateFolders(folder);
     }
     std::string temp;
     FileDescriptor copy = NewFile(folder, TempPrefix(target), temp);
     std::string name;
     try {
+        Check(sys::Fchmod(copy.Get(), kCopyMode)); // made less the umask
         CopyRange(file.Get(), copy.Get(), size);
         Check(sys::Fsync(copy.Get()));
         const std::string base =
@@ -476,6 +470,12 @@ void SafeFileWriter::RemoveStaleTemps(const std::string& folder) {
 void SafeFileWriter::WriteWhole(const std::string& path, std::string_view content,
                                 mode_t newFileMode) {
     SafeFileWriter writer(path, newFileMode);
+    writer.Write(content);
+    writer.Commit();
+}
+
+void SafeFileWriter::WriteWholePrivate(const std::string& path, std::string_view content) {
+    SafeFileWriter writer(path, kCopyMode, true, true);
     writer.Write(content);
     writer.Commit();
 }

@@ -22,8 +22,9 @@ class SafeFileWriter {
 public:
     // newFileMode: permission bits of a file that does not exist yet, less the umask.
     // removeStale false: the caller has called RemoveStaleTemps on the target's folder.
+    // ownerAlone: the file is made 0600 whatever the umask or the old file's mode.
     explicit SafeFileWriter(const std::string& path, mode_t newFileMode = 0666,
-                            bool removeStale = true);
+                            bool removeStale = true, bool ownerAlone = false);
     // Drops an uncommitted write, removing whatever it made.
     ~SafeFileWriter();
     SafeFileWriter(const SafeFileWriter&) = delete;
@@ -46,6 +47,8 @@ public:
     // The whole content at once.
     static void WriteWhole(const std::string& path, std::string_view content,
                            mode_t newFileMode = 0666);
+    // The same for a file that holds the user's text for the editor alone: 0600 always.
+    static void WriteWholePrivate(const std::string& path, std::string_view content);
     // One policy for every write: short writes go on, a write of nothing is EIO.
     // offset -1 writes at the file position.
     static void WriteFully(int fd, std::string_view data, off_t offset = -1);
@@ -69,6 +72,7 @@ private:
     std::string target;
     FileDescriptor file;
     std::string tempName; // the replacement's name while it has one
+    bool userAlone;
     bool inPlace = false;
     bool created = false; // the target did not exist before an in-place write
     bool done = false;

@@ -69,6 +69,8 @@ public:
     // Set canClose to false to keep the form open.
     std::function<void(bool& canClose)> OnCloseQuery;
     std::function<void()> OnShow;
+    // The window has become the active one again.
+    std::function<void()> OnActivate;
 
 protected:
     bool event(QEvent* event) override {
@@ -76,6 +78,9 @@ protected:
         const QEvent::Type type = event->type();
         if (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) {
             KeepWantedSize();
+        }
+        if (type == QEvent::WindowActivate && OnActivate) {
+            Guarded(OnActivate);
         }
         return handled;
     }

@@ -21,7 +21,6 @@
 #include <functional>
 #include <memory>
 #include <new>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -67,30 +66,6 @@ private:
     std::string under;
 };
 
-// Points XDG_STATE_HOME, where a save may keep a copy of the old file, at a scratch folder.
-class ScopedStateHome {
-public:
-    ScopedStateHome() {
-        if (const char* old = std::getenv("XDG_STATE_HOME")) {
-            previous = old;
-        }
-        setenv("XDG_STATE_HOME", dir.Path().c_str(), 1);
-    }
-    ~ScopedStateHome() {
-        if (previous) {
-            setenv("XDG_STATE_HOME", previous->c_str(), 1);
-        } else {
-            unsetenv("XDG_STATE_HOME");
-        }
-    }
-    ScopedStateHome(const ScopedStateHome&) = delete;
-    ScopedStateHome& operator=(const ScopedStateHome&) = delete;
-
-private:
-    zuvtest::TempDir dir;
-    std::optional<std::string> previous;
-};
-
 // doc.txt, in EUC with CR line ends, open and edited.
 class ToldFailureTest : public ::testing::Test {
 protected:
@@ -126,7 +101,7 @@ protected:
 
     const std::string kDocBytes = DocumentBytes(KanjiCode::EUC, NewlineType::CR);
     zuvtest::ScopedConfigHome configHome;
-    ScopedStateHome stateHome;
+    zuvtest::ScopedStateHome stateHome;
     zuvtest::TempDir dir;
     const std::string doc = dir.File("doc.txt");
     std::unique_ptr<ZuvEditor> editor;

@@ -379,6 +379,51 @@ TEST(SaveCalls, TheNextSaveRemovesTemporaryFilesAKillLeft) {
                                                      ".u.txt.zuv-Other1", ".t.txt.zuv-TooLong1"}));
 }
 
+struct CopyModeCase {
+    const char* name;
+    const Scenario& scenario;
+    mode_t umask;
+    friend void PrintTo(const CopyModeCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class CopyOfOldContent : public testing::TestWithParam<CopyModeCase> {};
+
+// The copy holds the user's text: it is readable by the user alone whatever the umask, and a
+// state folder made for it is the user's alone too. Its removal fails here, so it can be seen.
+TEST_P(CopyOfOldContent, IsTheUsersAlone) {
+    const CopyModeCase& c = GetParam();
+    SaveUnderFaults save(c.scenario);
+    save.plan.failAlways[SystemCall::Unlink] = EACCES;
+    const mode_t previous = umask(c.umask);
+    const int failure = save.Save();
+    umask(previous);
+    EXPECT_EQ(failure, 0);
+    EXPECT_EQ(save.Target(), "new");
+    std::vector<fs::path> copies = save.CopiesKept();
+    if (fs::exists(save.dir.File("t.txt.zuv-backup"))) {
+        copies.push_back(save.dir.File("t.txt.zuv-backup"));
+    }
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(Describe(copies[0].string()), "old");
+    struct stat st {};
+    ASSERT_EQ(stat(copies[0].c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    if (c.scenario.folderRefuses) {
+        ASSERT_EQ(stat(copies[0].parent_path().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Umasks, CopyOfOldContent,
+                         testing::Values(CopyModeCase{"BesideUsual", kScenarios[4], 022},
+                                         CopyModeCase{"BesideNone", kScenarios[4], 0},
+                                         CopyModeCase{"BesideStrict", kScenarios[4], 0377},
+                                         CopyModeCase{"StateFolderNone", kScenarios[6], 0},
+                                         CopyModeCase{"StateFolderStrict", kScenarios[6], 0377}),
+                         [](const testing::TestParamInfo<CopyModeCase>& testCase) {
+                             return std::string(testCase.param.name);
+                         });
+
 class SignalDuringSave : public testing::TestWithParam<Scenario> {};
 
 // SIGTERM at any moment of a save under DeferredSignals: the save stops with EINTR and

@@ -25,18 +25,18 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path, ignored);
 }
 
-ScopedConfigHome::ScopedConfigHome() {
-    if (const char* old = std::getenv("XDG_CONFIG_HOME")) {
+ScopedXdgHome::ScopedXdgHome(const char* variable) : name(variable) {
+    if (const char* old = std::getenv(name)) {
         previous = old;
     }
-    setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1);
+    setenv(name, dir.Path().c_str(), 1);
 }
 
-ScopedConfigHome::~ScopedConfigHome() {
+ScopedXdgHome::~ScopedXdgHome() {
     if (previous) {
-        setenv("XDG_CONFIG_HOME", previous->c_str(), 1);
+        setenv(name, previous->c_str(), 1);
     } else {
-        unsetenv("XDG_CONFIG_HOME");
+        unsetenv(name);
     }
 }
 

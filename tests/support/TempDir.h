@@ -23,20 +23,33 @@ private:
     std::filesystem::path path;
 };
 
-// Points XDG_CONFIG_HOME at a fresh temporary folder for its lifetime, so a
-// test never reads or writes the user's own hive.
-class ScopedConfigHome {
+// Points an XDG base variable at a fresh temporary folder for its lifetime, so a test never
+// reads or writes the user's own files.
+class ScopedXdgHome {
 public:
-    ScopedConfigHome();
-    ~ScopedConfigHome();
-    ScopedConfigHome(const ScopedConfigHome&) = delete;
-    ScopedConfigHome& operator=(const ScopedConfigHome&) = delete;
+    explicit ScopedXdgHome(const char* variable);
+    ~ScopedXdgHome();
+    ScopedXdgHome(const ScopedXdgHome&) = delete;
+    ScopedXdgHome& operator=(const ScopedXdgHome&) = delete;
 
     const std::filesystem::path& Path() const { return dir.Path(); }
 
 private:
+    const char* name;
     TempDir dir;
     std::optional<std::string> previous;
+};
+
+// The settings hive's folder.
+class ScopedConfigHome : public ScopedXdgHome {
+public:
+    ScopedConfigHome() : ScopedXdgHome("XDG_CONFIG_HOME") {}
+};
+
+// Where copies of old content and the recovery journal go.
+class ScopedStateHome : public ScopedXdgHome {
+public:
+    ScopedStateHome() : ScopedXdgHome("XDG_STATE_HOME") {}
 };
 
 // Whole-file helpers for fixtures.
