@@ -17,7 +17,7 @@ printf 'abc\r\n\x93\xfa\x96\x7b\x8c\xea\r\n' > "$work/doc.txt"
 # last line end.
 expect_primary() {
   local held
-  held=$(timeout 10 xclip -o -selection "${3:-primary}") ||
+  held=$(selection_text "${3:-primary}") ||
     fail "$1: the ${3:-primary} selection could not be read"
   [ "$held" = "$2" ] || fail "$1: the ${3:-primary} selection holds '$held', expected '$2'"
 }

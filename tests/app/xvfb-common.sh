@@ -77,6 +77,17 @@ keys() {
   xdotool key --delay 100 "$@"
 }
 
+# The text of the primary selection (or the one named) as another program reads it, once
+# its owner has taken it: just after a key selects, there may be none yet.
+selection_text() {
+  local try
+  for try in $(seq 50); do
+    timeout 10 xclip -o -selection "${1:-primary}" 2>/dev/null && return 0
+    xdotool sleep 0.1
+  done
+  return 1
+}
+
 # Waits for zuvedit to end and fails unless its status is 0: a crash or a
 # sanitizer finding at exit gives another.
 expect_clean_exit() {

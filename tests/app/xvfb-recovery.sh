@@ -30,7 +30,7 @@ journal_holds() {
 # The window's whole text, through the primary selection.
 text_of() {
   keys "$1" ctrl+a
-  timeout 10 xclip -o -selection primary
+  selection_text
 }
 
 # title: the window's title after the path prefix; args: zuvedit's arguments.

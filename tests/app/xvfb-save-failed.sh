@@ -57,7 +57,7 @@ wait_until_closed "the told failure"
 # The same name, the text typed still there, and unsaved: quitting asks.
 window "^Z\\.U\\.V\\.Editorちゃん  $doc\$" > /dev/null || fail "the title changed"
 keys "$main" ctrl+a
-held=$(timeout 10 xclip -o -selection primary) || fail "the text could not be read"
+held=$(selection_text) || fail "the text could not be read"
 [ "$held" = $'Hello abc\n日本語' ] || fail "the document holds '$held'"
 keys "$main" ctrl+q
 question=$(window '^Z\.U\.V\.Editorちゃん MessageBox$') || fail "quit without asking"
