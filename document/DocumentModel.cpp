@@ -13,10 +13,11 @@ void DocumentModel::Replace(OriginalLines lines, KeptLineDecoder decoder) {
 }
 
 // The control drops the states of the lines after the first one a deletion touches, and
-// an undo does not bring them back: they are noted here, for the undo. When whole lines
-// go, the line that moves up would take the first one's state; it is given its own before
-// the deletion.
-void DocumentModel::BeforeDeletion(ControlLines& lines, int position, int length) {
+// an undo does not bring them back: they are noted here, for the undo, lines without a
+// state too, which the lines inserted again would otherwise take from their neighbours.
+// When whole lines go, the line that moves up would take the first one's state; it is
+// given its own before the deletion.
+void DocumentModel::BeforeDeletion(ControlLines& lines, int position, int length, bool byUndo) {
     if (Stateless()) {
         return;
     }
@@ -26,19 +27,16 @@ void DocumentModel::BeforeDeletion(ControlLines& lines, int position, int length
         return;
     }
     DeletedStates deleted{position, length, first, {}};
-    bool any = false;
     for (int line = first; line <= last; ++line) {
         deleted.states.push_back(lines.LineState(line));
-        any = any || deleted.states.back() != 0;
-    }
-    if (!any) {
-        return;
     }
     if (lines.PositionFromLine(first) == position &&
         lines.PositionFromLine(last) == position + length) {
         lines.SetLineState(first, deleted.states.back());
     }
-    deletions.push_back(std::move(deleted));
+    if (!byUndo) {
+        deletions.push_back(std::move(deleted));
+    }
 }
 
 void DocumentModel::AfterInsertion(ControlLines& lines, int position, int length, bool byUndo) {

@@ -34,7 +34,7 @@ public:
 
     // The control tells of its changes: a deletion before it is made, an insertion after.
     // byUndo: the change undoes one before.
-    void BeforeDeletion(ControlLines& lines, int position, int length);
+    void BeforeDeletion(ControlLines& lines, int position, int length, bool byUndo);
     void AfterInsertion(ControlLines& lines, int position, int length, bool byUndo);
 
     // The bytes of a line with that state and text into bytes; asRead the bytes it was
@@ -55,7 +55,8 @@ private:
     const LineCodec* codec;
     OriginalLines originals;
     KeptLineDecoder toCode;
-    // The states of lines that a deletion took, for its undo; the latest last.
+    // The states of the lines that deletions took, for their undo; the latest last. A
+    // deletion that undoes an insertion is not noted: a redo gives those lines back.
     struct DeletedStates {
         int position;
         int length;

@@ -216,10 +216,11 @@ void TScintillaEdit::OnModified(int position, int type, int length) {
         return;
     }
     ScintillaLines lines(*this);
+    const bool byUndo = (type & SC_PERFORMED_UNDO) != 0;
     if (type & SC_MOD_BEFOREDELETE) {
-        model.BeforeDeletion(lines, position, length);
+        model.BeforeDeletion(lines, position, length, byUndo);
     } else if (type & SC_MOD_INSERTTEXT) {
-        model.AfterInsertion(lines, position, length, (type & SC_PERFORMED_UNDO) != 0);
+        model.AfterInsertion(lines, position, length, byUndo);
         if (font.StrikeOut) {
             StrikeRange(position, length);
         }

@@ -164,6 +164,51 @@ INSTANTIATE_TEST_SUITE_P(
                      {Plain("first"), Plain(kPreferredCode + "last")}}),
     zuvtest::CaseName());
 
+struct UndoCase {
+    const char* name;
+    std::function<void(StandInControl&)> edits;
+    friend void PrintTo(const UndoCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class UndoTest : public testing::TestWithParam<UndoCase> {};
+
+// Lines an undo gives back are the lines taken, whatever states their neighbours hold: a
+// line in its preferred code next to a duplicate code of the same character stays so.
+TEST_P(UndoTest, EditsUndoneGiveTheLinesBackAsRead) {
+    const std::vector<std::string> lines{"ab", kPreferredCode, kDuplicateCode, "cd"};
+    StandInControl control;
+    control.Fill(lines);
+    const SavedLines filled = control.Save();
+    ASSERT_EQ(filled,
+              (SavedLines{Plain("ab"), Plain(kPreferredCode), Plain(kDuplicateCode), Plain("cd")}));
+    GetParam().edits(control);
+    while (control.Undo()) {
+    }
+    EXPECT_EQ(control.Save(), filled);
+}
+
+// From inside the first line to the end of the preferred code's text.
+void DeleteToThePreferredCode(StandInControl& c) {
+    c.Delete(1, LineStart(c, 2) - 1 - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DocumentModelTest, UndoTest,
+    testing::Values(UndoCase{"deletion of lines without states", DeleteToThePreferredCode},
+                    UndoCase{"the text deleted typed back",
+                             [](StandInControl& c) {
+                                 DeleteToThePreferredCode(c);
+                                 c.Insert(1,
+                                          "b\n" + Cp932LineCodec::Shared().Decode(kPreferredCode));
+                             }},
+                    UndoCase{"lines deleted, redone and undone",
+                             [](StandInControl& c) {
+                                 DeleteToThePreferredCode(c);
+                                 c.Undo();
+                                 c.Redo();
+                             }}),
+    zuvtest::CaseName());
+
 struct RawCase {
     const char* name;
     std::string bytes;

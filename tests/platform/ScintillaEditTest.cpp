@@ -280,6 +280,17 @@ TEST(ScintillaEditTest, KeptLinesFollowADeletionOfManyLines) {
     EXPECT_EQ(kept, (KeptLines{{1, kRawA}, {2, kRawB}}));
 }
 
+// The lines an undo inserts again take states from their neighbours in the control; a line
+// in its preferred code must not take its duplicate's below it.
+TEST(ScintillaEditTest, UndoneDeletionGivesBackTheLinesAsRead) {
+    TScintillaEdit edit;
+    const TStringList lines = ListOf({"ab", kPreferredCode, kDuplicateCode, "cd"});
+    edit.SetLines(lines);
+    edit.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, 1UL, LineStart(edit, 2) - 2);
+    edit.Undo();
+    EXPECT_EQ(*edit.GetLines(), lines);
+}
+
 TEST(ScintillaEditTest, NewTextForgetsTheKeptLines) {
     TScintillaEdit edit;
     WithKeptLines(edit);

@@ -91,7 +91,7 @@ void StandInControl::Apply(const Change& change, bool forward, By by) {
     if (change.insertion == forward) {
         InsertText(change.position, change.text, change.origins, by);
     } else {
-        model.BeforeDeletion(*this, change.position, length);
+        model.BeforeDeletion(*this, change.position, length, by == By::Undo);
         DeleteText(change.position, length);
     }
 }
