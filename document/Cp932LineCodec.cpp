@@ -3,8 +3,8 @@
 #include "codec/Cp932Unicode.h"
 
 const Cp932LineCodec& Cp932LineCodec::Shared() {
-    static const Cp932LineCodec codec;
-    return codec;
+    static const Cp932LineCodec kCodec;
+    return kCodec;
 }
 
 std::size_t Cp932LineCodec::MaxDecodedSize(std::size_t bytes) const {

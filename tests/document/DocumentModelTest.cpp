@@ -226,14 +226,11 @@ TEST_P(RawByteTest, BytesOfNoCharacterComeBackAsThemselves) {
     StandInControl control;
     control.Fill({c.bytes, "next"});
     EXPECT_EQ(control.Save(), (SavedLines{Plain(c.bytes), Plain("next")}));
-    std::string shown;
-    for (const char each : control.Line(0)) {
-        shown += each;
-    }
+    const std::string shown(control.Line(0));
     std::size_t found = 0;
     for (const unsigned char byte : c.raw) {
         found = shown.find(codec.RawByteCharacter(byte), found);
-        ASSERT_NE(found, std::string::npos) << "byte " << int(byte);
+        ASSERT_NE(found, std::string::npos) << "byte " << static_cast<int>(byte);
     }
     control.Insert(0, "a");
     EXPECT_EQ(control.Save(), (SavedLines{Plain("a" + c.bytes), Plain("next")}));

@@ -133,7 +133,8 @@ void StandInControl::DeleteText(int position, int length) {
 std::string_view StandInControl::Line(int line) const {
     const auto start = static_cast<std::size_t>(PositionFromLine(line));
     const std::size_t end = std::min(text.find('\n', start), text.size());
-    return std::string_view(text).substr(start, end - start);
+    const std::string_view all = text;
+    return all.substr(start, end - start);
 }
 
 std::optional<int> StandInControl::UnchangedFrom(int line) const {
@@ -164,7 +165,8 @@ std::ostream& operator<<(std::ostream& os, const StandInControl::SavedLine& line
     if (line.asRead) {
         os << " | read as";
         hex(line.asRead->bytes);
-        os << " from " << int(line.asRead->jis.start) << " to " << int(line.asRead->jis.end);
+        os << " from " << static_cast<int>(line.asRead->jis.start) << " to "
+           << static_cast<int>(line.asRead->jis.end);
     }
     return os << " ]";
 }
