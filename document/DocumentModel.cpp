@@ -15,34 +15,51 @@ void DocumentModel::Replace(OriginalLines lines, KeptLineDecoder decoder) {
 // The control drops the states of the lines after the first one a deletion touches, and
 // an undo does not bring them back: they are noted here, for the undo, lines without a
 // state too, which the lines inserted again would otherwise take from their neighbours.
-// When whole lines go, the line that moves up would take the first one's state; it is
-// given its own before the deletion.
+// Every deletion is noted, one within a line with no states, so that an undo always finds
+// its own deletion's note last, never an older one at the same place. When whole lines go,
+// the line that moves up would take the first one's state; it is given its own before the
+// deletion.
 void DocumentModel::BeforeDeletion(ControlLines& lines, int position, int length, bool byUndo) {
     if (Stateless()) {
         return;
     }
     const int first = lines.LineFromPosition(position);
     const int last = lines.LineFromPosition(position + length);
-    if (last == first) {
-        return;
-    }
     DeletedStates deleted{position, length, first, {}};
-    for (int line = first; line <= last; ++line) {
-        deleted.states.push_back(lines.LineState(line));
-    }
-    if (lines.PositionFromLine(first) == position &&
-        lines.PositionFromLine(last) == position + length) {
-        lines.SetLineState(first, deleted.states.back());
+    if (last != first) {
+        for (int line = first; line <= last; ++line) {
+            deleted.states.push_back(lines.LineState(line));
+        }
+        if (lines.PositionFromLine(first) == position &&
+            lines.PositionFromLine(last) == position + length) {
+            lines.SetLineState(first, deleted.states.back());
+        }
     }
     if (!byUndo) {
         deletions.push_back(std::move(deleted));
     }
 }
 
+// The control gives the lines an insertion makes the state of the line after the one it is
+// made in, unless it is made at a line start. Yet the last of them holds the rest of that
+// line: it takes that line's state, so that a line typed above a kept one, letter by letter
+// and then a line end, leaves the kept line its own bytes, not those of the line below.
 void DocumentModel::AfterInsertion(ControlLines& lines, int position, int length, bool byUndo) {
-    if (Stateless() || !byUndo) {
+    if (Stateless()) {
         return;
     }
+    if (byUndo) {
+        RestoreDeleted(lines, position, length);
+        return;
+    }
+    const int first = lines.LineFromPosition(position);
+    const int last = lines.LineFromPosition(position + length);
+    if (last != first) {
+        lines.SetLineState(last, lines.LineState(first));
+    }
+}
+
+void DocumentModel::RestoreDeleted(ControlLines& lines, int position, int length) {
     for (auto it = deletions.rbegin(); it != deletions.rend(); ++it) {
         if (it->position == position && it->length == length) {
             for (std::size_t k = 0; k < it->states.size(); ++k) {

@@ -46,6 +46,7 @@ public:
     void ForEachLine(const ControlLines& lines, const LineSink& visit) const;
 
 private:
+    void RestoreDeleted(ControlLines& lines, int position, int length);
     struct LineBatch;
     void GatherLines(const ControlLines& lines, std::size_t& start, int& line,
                      LineBatch& batch) const;

@@ -111,6 +111,14 @@ INSTANTIATE_TEST_SUITE_P(
                  [](StandInControl& c) { c.Insert(LineStart(c, 3) - 1, "\n"); },
                  {Plain("first"), Plain(kDuplicateCode), Kept(kA, kKanjiMode), Plain(""),
                   Kept(kA, kEscaped), Plain("last")}},
+        EditCase{"line typed letter by letter above a kept line",
+                 [](StandInControl& c) {
+                     c.Insert(LineStart(c, 2), "X");
+                     c.Insert(LineStart(c, 2) + 1, "Y");
+                     c.Insert(LineStart(c, 2) + 2, "\n");
+                 },
+                 {Plain("first"), Plain(kDuplicateCode), Plain("XY"), Kept(kA, kKanjiMode),
+                  Kept(kA, kEscaped), Plain("last")}},
         EditCase{"kept lines joined",
                  [](StandInControl& c) { c.Delete(LineStart(c, 3) - 1, 1); },
                  {Plain("first"), Plain(kDuplicateCode), Plain(kA + kA), Plain("last")}}),
@@ -200,6 +208,14 @@ INSTANTIATE_TEST_SUITE_P(
                                  DeleteToThePreferredCode(c);
                                  c.Insert(1,
                                           "b\n" + Cp932LineCodec::Shared().Decode(kPreferredCode));
+                             }},
+                    UndoCase{"a deletion in a line where one over lines was",
+                             [](StandInControl& c) {
+                                 c.Delete(LineStart(c, 2), LineStart(c, 3) - LineStart(c, 2));
+                                 c.Insert(0, "zzz\n");
+                                 ASSERT_EQ(LineStart(c, 2), 7);
+                                 c.Insert(LineStart(c, 2), "1234");
+                                 c.Delete(LineStart(c, 2), 4);
                              }},
                     UndoCase{"lines deleted, redone and undone",
                              [](StandInControl& c) {

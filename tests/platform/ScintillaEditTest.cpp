@@ -291,6 +291,20 @@ TEST(ScintillaEditTest, UndoneDeletionGivesBackTheLinesAsRead) {
     EXPECT_EQ(*edit.GetLines(), lines);
 }
 
+// A line typed above a kept line, letter by letter: the kept line goes on below it with its
+// own bytes, not with those of the next line, which the control gives the line at first.
+TEST(ScintillaEditTest, KeptLineSplitOffAtItsStartKeepsItsBytes) {
+    TScintillaEdit edit;
+    edit.SetLines(ListOf({"first", kSjisB, kSjisB}), {{1, kRawA}, {2, kRawB}},
+                  [](const LineAsRead&) { return AnsiString(kSjisB); });
+    InsertAt(edit, LineStart(edit, 1), "X");
+    InsertAt(edit, LineStart(edit, 1) + 1, "Y");
+    InsertAt(edit, LineStart(edit, 1) + 2, "\n");
+    KeptLines kept;
+    EXPECT_EQ(*edit.GetLines(&kept), ListOf({"first", "XY", kSjisB, kSjisB}));
+    EXPECT_EQ(kept, (KeptLines{{2, kRawA}, {3, kRawB}}));
+}
+
 TEST(ScintillaEditTest, NewTextForgetsTheKeptLines) {
     TScintillaEdit edit;
     WithKeptLines(edit);
