@@ -16,9 +16,9 @@ void DocumentModel::Replace(OriginalLines lines, KeptLineDecoder decoder) {
 // an undo does not bring them back: they are noted here, for the undo, lines without a
 // state too, which the lines inserted again would otherwise take from their neighbours.
 // Every deletion is noted, one within a line with no states, so that an undo always finds
-// its own deletion's note last, never an older one at the same place. When whole lines go,
-// the line that moves up would take the first one's state; it is given its own before the
-// deletion.
+// its own deletion's note last, never an older one at the same place. When a deletion
+// starts at a line start, what is left of its last line moves up into the first one's
+// place and would take its state; it is given its own before the deletion.
 void DocumentModel::BeforeDeletion(ControlLines& lines, int position, int length, bool byUndo) {
     if (Stateless()) {
         return;
@@ -30,8 +30,7 @@ void DocumentModel::BeforeDeletion(ControlLines& lines, int position, int length
         for (int line = first; line <= last; ++line) {
             deleted.states.push_back(lines.LineState(line));
         }
-        if (lines.PositionFromLine(first) == position &&
-            lines.PositionFromLine(last) == position + length) {
+        if (lines.PositionFromLine(first) == position) {
             lines.SetLineState(first, deleted.states.back());
         }
     }

@@ -119,6 +119,12 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {Plain("first"), Plain(kDuplicateCode), Plain("XY"), Kept(kA, kKanjiMode),
                   Kept(kA, kEscaped), Plain("last")}},
+        EditCase{"a line deleted with what was typed at the start of the next",
+                 [](StandInControl& c) {
+                     c.Insert(LineStart(c, 3), "X");
+                     c.Delete(LineStart(c, 2), LineStart(c, 3) + 1 - LineStart(c, 2));
+                 },
+                 {Plain("first"), Plain(kDuplicateCode), Kept(kA, kEscaped), Plain("last")}},
         EditCase{"kept lines joined",
                  [](StandInControl& c) { c.Delete(LineStart(c, 3) - 1, 1); },
                  {Plain("first"), Plain(kDuplicateCode), Plain(kA + kA), Plain("last")}}),

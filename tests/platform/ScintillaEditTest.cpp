@@ -305,6 +305,21 @@ TEST(ScintillaEditTest, KeptLineSplitOffAtItsStartKeepsItsBytes) {
     EXPECT_EQ(kept, (KeptLines{{2, kRawA}, {3, kRawB}}));
 }
 
+// A line deleted with what was typed at the start of the kept line after it: the kept line
+// moves up with its own bytes.
+TEST(ScintillaEditTest, KeptLineMovedUpByADeletionKeepsItsBytes) {
+    TScintillaEdit edit;
+    edit.SetLines(ListOf({"first", kSjisB, kSjisB}), {{1, kRawA}, {2, kRawB}},
+                  [](const LineAsRead&) { return AnsiString(kSjisB); });
+    InsertAt(edit, LineStart(edit, 2), "X");
+    const long from = LineStart(edit, 1);
+    edit.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(from),
+                       LineStart(edit, 2) + 1 - from);
+    KeptLines kept;
+    EXPECT_EQ(*edit.GetLines(&kept), ListOf({"first", kSjisB}));
+    EXPECT_EQ(kept, (KeptLines{{1, kRawB}}));
+}
+
 TEST(ScintillaEditTest, NewTextForgetsTheKeptLines) {
     TScintillaEdit edit;
     WithKeptLines(edit);
