@@ -37,6 +37,10 @@ void StandInControl::Fill(const std::vector<std::string>& lines, const KeptLines
         }
     }
     states.assign(sizes.size() + 1, 0);
+    identities.assign(sizes.size() + 1, -1);
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        identities[i] = static_cast<int>(i);
+    }
     const std::vector<int>& withState = fill.LinesWithState();
     for (std::size_t i = 0; i < withState.size(); ++i) {
         states[static_cast<std::size_t>(withState[i])] = static_cast<int>(i + 1);
@@ -47,21 +51,84 @@ void StandInControl::Fill(const std::vector<std::string>& lines, const KeptLines
 }
 
 void StandInControl::Insert(int position, std::string_view inserted) {
-    Change change{true, position, std::string(inserted), std::vector<int>(inserted.size(), -1)};
-    Apply(change, true, By::User);
-    done.push_back(std::move(change));
-    undone.clear();
+    Change change{true,
+                  position,
+                  std::string(inserted),
+                  std::vector<int>(inserted.size(), -1),
+                  identities,
+                  LinesAfterInsertion(position, inserted)};
+    Record(change);
 }
 
 void StandInControl::Delete(int position, int length) {
     const auto from = static_cast<std::size_t>(position);
     const auto count = static_cast<std::size_t>(length);
-    Change change{
-        false, position, text.substr(from, count),
-        std::vector<int>(origins.begin() + position, origins.begin() + position + length)};
+    Change change{false,
+                  position,
+                  text.substr(from, count),
+                  std::vector<int>(origins.begin() + position, origins.begin() + position + length),
+                  identities,
+                  LinesAfterDeletion(position, length)};
+    Record(change);
+}
+
+void StandInControl::Record(Change& change) {
     Apply(change, true, By::User);
     done.push_back(std::move(change));
     undone.clear();
+}
+
+// Inserted line ends split the line: its first part stays the line when the insertion is
+// at its end and starts with a line end, its last part when the insertion is at its start
+// and ends with one; any other insertion changes it.
+std::vector<int> StandInControl::LinesAfterInsertion(int position,
+                                                     std::string_view inserted) const {
+    std::vector<int> after = identities;
+    if (inserted.empty()) {
+        return after;
+    }
+    const int line = LineFromPosition(position);
+    const auto at = static_cast<std::size_t>(line);
+    const int was = identities[at];
+    const auto breaks =
+        static_cast<std::size_t>(std::count(inserted.begin(), inserted.end(), '\n'));
+    after[at] = -1;
+    after.insert(after.begin() + line + 1, breaks, -1);
+    if (breaks == 0) {
+        return after;
+    }
+    if (position == PositionFromLine(line) && inserted.back() == '\n') {
+        after[at + breaks] = was;
+    } else if (position == LineEnd(line) && inserted.front() == '\n') {
+        after[at] = was;
+    }
+    return after;
+}
+
+// A deletion over lines joins its first and last: the last when the first goes whole and
+// the last is left whole, the first when the first is left whole and the last goes whole
+// but its line end; any other deletion changes the line.
+std::vector<int> StandInControl::LinesAfterDeletion(int position, int length) const {
+    std::vector<int> after = identities;
+    if (length == 0) {
+        return after;
+    }
+    const int first = LineFromPosition(position);
+    const int last = LineFromPosition(position + length);
+    const auto at = static_cast<std::size_t>(first);
+    int joined = -1;
+    if (position == PositionFromLine(first) && position + length == PositionFromLine(last)) {
+        joined = identities[static_cast<std::size_t>(last)];
+    } else if (first != last && position == LineEnd(first) && position + length == LineEnd(last)) {
+        joined = identities[at];
+    }
+    after.erase(after.begin() + first + 1, after.begin() + last + 1);
+    after[at] = joined;
+    return after;
+}
+
+int StandInControl::LineEnd(int line) const {
+    return PositionFromLine(line) + static_cast<int>(Line(line).size());
 }
 
 bool StandInControl::Undo() {
@@ -88,6 +155,7 @@ bool StandInControl::Redo() {
 // before it and of an insertion after.
 void StandInControl::Apply(const Change& change, bool forward, By by) {
     const auto length = static_cast<int>(change.text.size());
+    identities = forward ? change.linesAfter : change.linesBefore;
     if (change.insertion == forward) {
         InsertText(change.position, change.text, change.origins, by);
     } else {
@@ -144,7 +212,10 @@ std::optional<int> StandInControl::UnchangedFrom(int line) const {
         return std::nullopt;
     }
     const int origin = origins[end];
-    const bool whole = origin >= 0 && sizes[static_cast<std::size_t>(origin)] == end + 1 - start;
+    if (origin < 0 || identities[static_cast<std::size_t>(line)] != origin) {
+        return std::nullopt;
+    }
+    const bool whole = sizes[static_cast<std::size_t>(origin)] == end + 1 - start;
     if (!whole || !std::all_of(origins.begin() + static_cast<std::ptrdiff_t>(start),
                                origins.begin() + static_cast<std::ptrdiff_t>(end),
                                [origin](int each) { return each == origin; })) {

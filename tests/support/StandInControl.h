@@ -2,7 +2,8 @@
 // text with LF line ends, a state per line that follows insertions and deletions as
 // Scintilla's does, undo and redo of every change, and the model told of each change as
 // the control tells it. Each byte of text carries its origin: the number of the line it
-// was filled with, or -1 when it was inserted.
+// was filled with, or -1 when it was inserted; and each line the filled line it still is, or
+// -1 once an edit touched it (an undo gives back what was).
 #pragma once
 
 #include "document/ControlLines.h"
@@ -36,8 +37,9 @@ public:
 
     int LineCount() const { return static_cast<int>(states.size()); }
     std::string_view Line(int line) const;
-    // The line filled that this line still is, with its line end: every byte of it from
-    // there and all of them; none when the line was changed.
+    // The line filled that this line still is: no edit touched it, or the edits touching
+    // it were undone, and it holds all the bytes of that line and its line end; none when
+    // the line was changed.
     std::optional<int> UnchangedFrom(int line) const;
 
     struct SavedLine {
@@ -63,16 +65,23 @@ private:
         int position;
         std::string text;
         std::vector<int> origins;
+        std::vector<int> linesBefore; // identities of the lines
+        std::vector<int> linesAfter;
     };
     enum class By { User, Undo, Redo };
     void Apply(const Change& change, bool forward, By by);
     void InsertText(int position, std::string_view inserted, const std::vector<int>& from, By by);
     void DeleteText(int position, int length);
+    void Record(Change& change);
+    std::vector<int> LinesAfterInsertion(int position, std::string_view inserted) const;
+    std::vector<int> LinesAfterDeletion(int position, int length) const;
+    int LineEnd(int line) const;
 
     DocumentModel model;
     std::string text;
     std::vector<int> origins;
     std::vector<int> states;        // one per line, the empty place after the last LF too
+    std::vector<int> identities;    // as many
     std::vector<std::size_t> sizes; // of the lines filled, line ends included
     std::vector<Change> undone;
     std::vector<Change> done;
