@@ -1,8 +1,8 @@
 // How soon the edit control answers keys on a large document right after it
 // was filled, before anything else has happened: the jumps that once waited
-// for the whole document to be wrapped; typing in a line of megabytes; and how long saving it
-// takes, the lines going from the control to the file one at a time. Runs offscreen; the corpus
-// size in MB is the benchmark's argument.
+// for the whole document to be wrapped; typing in a line of megabytes; how long filling the
+// control takes; and how long saving it takes, the lines going from the control to the file one
+// at a time. Runs offscreen; the corpus size in MB is the benchmark's argument.
 #include "BenchCorpus.h"
 #include "codec/BryNewlineFilter.h"
 #include "codec/DocumentPipeline.h"
@@ -111,6 +111,21 @@ void BM_TypeInALongLine(benchmark::State& state) {
     }
 }
 
+// Fills a fresh control with the document, as opening a file does; making the control and
+// ending it are not timed.
+void BM_Fill(benchmark::State& state) {
+    const TStringList& lines = Corpus(state);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto edit = std::make_unique<TScintillaEdit>();
+        state.ResumeTiming();
+        edit->SetLines(lines);
+        state.PauseTiming();
+        edit.reset();
+        state.ResumeTiming();
+    }
+}
+
 // Saves the document as the editor does, in the code given as the second argument.
 void BM_Save(benchmark::State& state) {
     const auto edit = FilledEdit(Corpus(state));
@@ -136,6 +151,7 @@ BENCHMARK(BM_TypeInALongLine)
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EndThenPageUps)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fill)->Arg(100)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)
     ->Args({100, int(KanjiCode::SJIS)})
     ->Args({100, int(KanjiCode::EUC)})

@@ -1,7 +1,5 @@
 #include "platform/TScintillaEdit.h"
 
-#include "platform/BackgroundTask.h"
-#include "codec/Cp932Unicode.h"
 #include "platform/Exception.h"
 #include "platform/TApplication.h"
 
@@ -17,8 +15,9 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -47,13 +46,12 @@ private:
 
 constexpr char kTooBig[] = "テキストが大きすぎて、エディットコントロールに入りきりません。";
 
-// Builds a new document from CP932 lines, decoded to UTF-8 a chunk at a time. The
-// document's text buffer is made once, as large as the first chunk says the whole will be:
-// growing it later copies the text so far, and for a moment holds it twice.
+// Builds a new document from chunks of text. Its text buffer is made once, as large as the
+// first chunk says the whole will be: growing it later copies the text so far, and for a
+// moment holds it twice.
 class DocumentLoader {
 public:
-    DocumentLoader(TScintillaEdit& control, std::size_t expected)
-        : edit(control), sizeHint(expected) {}
+    explicit DocumentLoader(TScintillaEdit& control) : edit(control) {}
     ~DocumentLoader() {
         if (loader) {
             loader->Release();
@@ -62,39 +60,21 @@ public:
     DocumentLoader(const DocumentLoader&) = delete;
     DocumentLoader& operator=(const DocumentLoader&) = delete;
 
-    // Appends a line and its line end; false when its text would not encode back to it.
-    // A line too long to lay out is refused (UTF-8 takes at least as many bytes as CP932).
-    bool Add(std::string_view text) {
-        if (text.size() > TScintillaEdit::kLongestLine) {
-            throw Exception(TScintillaEdit::kLineTooLong);
+    void Append(std::string_view chunk, std::size_t expected) {
+        if (!loader) {
+            Create(expected);
         }
-        const size_t room = cp932::MaxDecodedSize(text.size()) + 1;
-        if (used + room > capacity) {
-            Flush();
-            Reserve(room);
+        total += chunk.size();
+        if (total >= static_cast<size_t>(INT_MAX) ||
+            loader->AddData(chunk.data(), static_cast<Sci_Position>(chunk.size())) != 0) {
+            throw Exception(kTooBig);
         }
-        bool canonical = true;
-        const size_t start = used;
-        used = size_t(cp932::DecodeInto(text, chunk.get() + used, canonical) - chunk.get());
-        if (used - start > TScintillaEdit::kLongestLine) {
-            throw Exception(TScintillaEdit::kLineTooLong);
-        }
-        chunk[used++] = '\n';
-        given += text.size() + 1;
-        if (used >= kChunk) {
-            Flush();
-        }
-        return canonical;
     }
 
-    // The filled document, with one reference that the caller takes over; the lines given
-    // have states 1, 2 and on. Set while no view shows the document, a state costs no
-    // redraw and no notice to the view: a file of a million kept lines took 0.15 s more.
+    // The filled document, with one reference that the caller takes over; each line given
+    // gets its state. Set while no view shows the document, a state costs no redraw and no
+    // notice to the view: a file of a million kept lines took 0.15 s more.
     void* Finish(const std::vector<int>& linesWithState) {
-        Flush();
-        // Given back before the document is shown, which takes memory of its own.
-        chunk.reset();
-        capacity = 0;
         if (!loader) {
             Create(0);
         }
@@ -107,38 +87,6 @@ public:
     }
 
 private:
-    static constexpr size_t kChunk = size_t{1} << 20;
-
-    // Room for a chunk and the line that ends it, left uninitialised: only the pages
-    // written count towards the process's memory.
-    void Reserve(size_t room) {
-        const size_t wanted = std::max(2 * kChunk, room);
-        if (wanted > capacity) {
-            chunk = std::make_unique_for_overwrite<char[]>(wanted);
-            capacity = wanted;
-        }
-    }
-
-    void Flush() {
-        if (used == 0) {
-            return;
-        }
-        if (!loader) {
-            // As many UTF-8 bytes per byte given as so far, and a little more.
-            const double perByte =
-                static_cast<double>(used) / static_cast<double>(std::max<size_t>(given, 1));
-            Create(static_cast<size_t>(perByte * static_cast<double>(std::max(sizeHint, given)) *
-                                       1.02) +
-                   used);
-        }
-        total += used;
-        if (total >= static_cast<size_t>(INT_MAX) ||
-            loader->AddData(chunk.get(), static_cast<Sci_Position>(used)) != 0) {
-            throw Exception(kTooBig);
-        }
-        used = 0;
-    }
-
     void Create(size_t bytes) {
         const auto options = static_cast<long>(QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE);
         loader = reinterpret_cast<ILoader*>(edit.SendScintilla(
@@ -149,13 +97,40 @@ private:
     }
 
     TScintillaEdit& edit;
-    const size_t sizeHint;
     ILoader* loader = nullptr;
-    std::unique_ptr<char[]> chunk;
-    size_t capacity = 0;
-    size_t used = 0;  // bytes of chunk filled
-    size_t given = 0; // CP932 bytes added, line ends included
-    size_t total = 0; // UTF-8 bytes handed to the document
+    size_t total = 0; // bytes handed to the document
+};
+
+// The control's lines as the document model sees them.
+class ScintillaLines final : public ControlLines {
+public:
+    explicit ScintillaLines(const QsciScintillaBase& control) : edit(control) {}
+
+    std::string_view Text() const override {
+        const auto* text = reinterpret_cast<const char*>(
+            edit.SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+        return std::string_view(
+            text, static_cast<size_t>(edit.SendScintilla(QsciScintillaBase::SCI_GETLENGTH)));
+    }
+    int LineFromPosition(int position) const override {
+        return static_cast<int>(edit.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,
+                                                   static_cast<unsigned long>(position)));
+    }
+    int PositionFromLine(int line) const override {
+        return static_cast<int>(edit.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
+                                                   static_cast<unsigned long>(line)));
+    }
+    int LineState(int line) const override {
+        return static_cast<int>(edit.SendScintilla(QsciScintillaBase::SCI_GETLINESTATE,
+                                                   static_cast<unsigned long>(line)));
+    }
+    void SetLineState(int line, int state) override {
+        edit.SendScintilla(QsciScintillaBase::SCI_SETLINESTATE, static_cast<unsigned long>(line),
+                           static_cast<long>(state));
+    }
+
+private:
+    const QsciScintillaBase& edit;
 };
 
 } // namespace
@@ -222,79 +197,40 @@ void TScintillaEdit::MarkStyled(int position) {
     }
 }
 
-// The characters that stand for bytes of no CP932 character show as boxed hex.
+// The characters that stand for bytes of no character show as boxed hex.
 void TScintillaEdit::ShowRawBytes() {
     for (int byte = 0; byte < 0x100; ++byte) {
         if (byte == '\n' || byte == '\r' || byte >= 0x80) {
-            const QByteArray blob = "x" + QByteArray::number(byte, 16).toUpper();
-            const auto raw = static_cast<unsigned char>(byte);
-            SendScintilla(SCI_SETREPRESENTATION, cp932::RawByteCharacter(raw).c_str(),
-                          blob.constData());
+            const std::string raw =
+                model.Codec().RawByteCharacter(static_cast<unsigned char>(byte));
+            if (!raw.empty()) {
+                const QByteArray blob = "x" + QByteArray::number(byte, 16).toUpper();
+                SendScintilla(SCI_SETREPRESENTATION, raw.c_str(), blob.constData());
+            }
         }
     }
 }
 
 void TScintillaEdit::OnModified(int position, int type, int length) {
-    if (!originals.Empty() && !filling) {
-        if (type & SC_MOD_BEFOREDELETE) {
-            KeepStatesOverDeletion(position, length);
-        } else if ((type & SC_MOD_INSERTTEXT) && (type & SC_PERFORMED_UNDO)) {
-            RestoreStatesOnUndo(position, length);
-        }
-    }
-    if ((type & SC_MOD_INSERTTEXT) && font.StrikeOut && !filling) {
-        StrikeRange(position, length);
-    }
-}
-
-// Scintilla drops the states of the lines after the first one a deletion
-// touches, and an undo does not bring them back: they are noted here, for the
-// undo. When whole lines go, the line that moves up would take the first
-// one's state; it is given its own before the deletion.
-void TScintillaEdit::KeepStatesOverDeletion(int position, int length) {
-    const auto start = static_cast<unsigned long>(position);
-    const auto end = static_cast<unsigned long>(position + length);
-    const long first = SendScintilla(SCI_LINEFROMPOSITION, start);
-    const long last = SendScintilla(SCI_LINEFROMPOSITION, end);
-    if (last == first) {
+    if (filling) {
         return;
     }
-    DeletedStates deleted{position, length, static_cast<int>(first), {}};
-    bool any = false;
-    for (long line = first; line <= last; ++line) {
-        deleted.states.push_back(
-            static_cast<int>(SendScintilla(SCI_GETLINESTATE, static_cast<unsigned long>(line))));
-        any = any || deleted.states.back() != 0;
-    }
-    if (!any) {
-        return;
-    }
-    if (SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(first)) == position &&
-        SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(last)) ==
-            position + length) {
-        SendScintilla(SCI_SETLINESTATE, static_cast<unsigned long>(first),
-                      static_cast<long>(deleted.states.back()));
-    }
-    deletions.push_back(std::move(deleted));
-}
-
-void TScintillaEdit::RestoreStatesOnUndo(int position, int length) {
-    for (auto it = deletions.rbegin(); it != deletions.rend(); ++it) {
-        if (it->position == position && it->length == length) {
-            for (size_t k = 0; k < it->states.size(); ++k) {
-                SendScintilla(SCI_SETLINESTATE, static_cast<unsigned long>(it->firstLine) + k,
-                              static_cast<long>(it->states[k]));
-            }
-            deletions.erase(std::next(it).base());
-            return;
+    ScintillaLines lines(*this);
+    const bool byUndo = (type & SC_PERFORMED_UNDO) != 0;
+    if (type & SC_MOD_BEFOREDELETE) {
+        model.BeforeDeletion(lines, position, length, byUndo);
+    } else if (type & SC_MOD_INSERTTEXT) {
+        model.AfterInsertion(lines, position, length, byUndo);
+        if (font.StrikeOut) {
+            StrikeRange(position, length);
         }
     }
 }
 
-QString TScintillaEdit::Normalized(const QString& text) {
+QString TScintillaEdit::Normalized(const QString& text) const {
     const QByteArray utf8 = text.toUtf8();
     std::string normalized;
-    if (!cp932::NormalizeInsertion(
+    if (!model.Codec().NormalizeInsertion(
             std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), normalized)) {
         return text;
     }
@@ -329,7 +265,7 @@ void TScintillaEdit::inputMethodEvent(QInputMethodEvent* event) {
 QByteArray TScintillaEdit::fromMimeData(const QMimeData* source, bool& rectangular) const {
     const QByteArray text = QsciScintilla::fromMimeData(source, rectangular);
     std::string normalized;
-    if (!cp932::NormalizeInsertion(
+    if (!model.Codec().NormalizeInsertion(
             std::string_view(text.constData(), static_cast<size_t>(text.size())), normalized)) {
         return text;
     }
@@ -367,26 +303,15 @@ void TScintillaEdit::SetLines(const TStringList& lines, KeptLines kept, KeptLine
 void TScintillaEdit::FillLines(std::size_t sizeHint, KeptLineDecoder decoder,
                                const std::function<void(const LineSink&)>& produce) {
     const bool wasModified = Modified();
-    DocumentLoader loader(*this, sizeHint);
-    std::vector<int> linesWithState;
-    // Taken over only once the text is known to fit, so a refused fill keeps the old ones.
-    OriginalLines newOriginals(sizeHint);
-    int index = 0;
-    produce([&](std::string_view text, const LineAsRead* asRead) {
-        const bool canonical = loader.Add(text);
-        if (asRead && decoder) {
-            newOriginals.Add(asRead->bytes, true, asRead->jis);
-            linesWithState.push_back(index);
-        } else if (!canonical) {
-            newOriginals.Add(text, false);
-            linesWithState.push_back(index);
-        }
-        ++index;
-    });
-    void* const document = loader.Finish(linesWithState);
-    originals = std::move(newOriginals);
-    toSjis = std::move(decoder);
-    deletions.clear();
+    DocumentLoader loader(*this);
+    TextFill fill(
+        model.Codec(), sizeHint, static_cast<bool>(decoder),
+        [&](std::string_view chunk, std::size_t expected) { loader.Append(chunk, expected); });
+    produce([&](std::string_view bytes, const LineAsRead* asRead) { fill.Add(bytes, asRead); });
+    fill.Finish();
+    void* const document = loader.Finish(fill.LinesWithState());
+    // Only now that the text is known to fit: a refused fill keeps the old lines.
+    model.Replace(fill.TakeOriginals(), std::move(decoder));
     ShowDocument(document);
     StrikeRange(0, static_cast<int>(SendScintilla(SCI_GETLENGTH)));
     SetModified(wasModified);
@@ -409,114 +334,8 @@ void TScintillaEdit::ShowDocument(void* document) {
     ShowRawBytes();
 }
 
-std::string_view TScintillaEdit::DocumentText() const {
-    const auto* text = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
-    return std::string_view(text, static_cast<size_t>(SendScintilla(SCI_GETLENGTH)));
-}
-
-long TScintillaEdit::LineState(int line) const {
-    return originals.Empty() ? 0
-                             : SendScintilla(SCI_GETLINESTATE, static_cast<unsigned long>(line));
-}
-
-// A line whose state survived the edits is unchanged when its text still is
-// what it was given as; asRead then holds the bytes it was read with, if kept.
-// Touches nothing of the control, so it may run on another thread.
-void TScintillaEdit::LineBytes(long state, std::string_view text, std::optional<LineAsRead>& asRead,
-                               AnsiString& bytes) const {
-    asRead.reset();
-    if (state > 0 && static_cast<size_t>(state) <= originals.Count()) {
-        const OriginalLines::Line original = originals.Number(static_cast<size_t>(state));
-        const LineAsRead read{original.bytes, original.jis};
-        bytes = original.asRead ? toSjis(read) : AnsiString(original.bytes);
-        if (cp932::Decode(bytes) == text) {
-            if (original.asRead) {
-                asRead = read;
-            }
-            return;
-        }
-    }
-    cp932::EncodeInto(text, bytes);
-}
-
-// Lines of the text with their states, gathered on the control's thread.
-struct TScintillaEdit::LineBatch {
-    std::vector<std::string_view> texts;
-    std::vector<long> states;
-    // Their CP932 forms one after another, where each ends, and the bytes as read of
-    // those given with them.
-    AnsiString bytes;
-    std::vector<size_t> ends;
-    std::vector<std::optional<LineAsRead>> asRead;
-};
-
-// Takes lines from start on until the batch holds a block's worth or the text ends.
-void TScintillaEdit::GatherLines(std::string_view text, size_t& start, int& line,
-                                 LineBatch& batch) const {
-    constexpr size_t kBatchBytes = size_t{1} << 20;
-    batch.texts.clear();
-    batch.states.clear();
-    for (size_t taken = 0; start < text.size() && taken < kBatchBytes; ++line) {
-        const void* newline = std::memchr(text.data() + start, '\n', text.size() - start);
-        const size_t end =
-            newline ? static_cast<size_t>(static_cast<const char*>(newline) - text.data())
-                    : text.size();
-        batch.texts.push_back(text.substr(start, end - start));
-        batch.states.push_back(LineState(line));
-        taken += end + 1 - start;
-        start = end + 1;
-    }
-}
-
-void TScintillaEdit::EncodeLines(LineBatch& batch) const {
-    batch.bytes.clear();
-    batch.ends.clear();
-    batch.asRead.clear();
-    AnsiString bytes;
-    for (size_t i = 0; i < batch.texts.size(); ++i) {
-        std::optional<LineAsRead> asRead;
-        LineBytes(batch.states[i], batch.texts[i], asRead, bytes);
-        batch.bytes.append(bytes);
-        batch.ends.push_back(batch.bytes.size());
-        batch.asRead.push_back(asRead);
-    }
-}
-
-void TScintillaEdit::VisitLines(const LineBatch& batch, const LineSink& visit) {
-    size_t start = 0;
-    for (size_t i = 0; i < batch.ends.size(); ++i) {
-        const std::string_view bytes(batch.bytes.data() + start, batch.ends[i] - start);
-        const std::optional<LineAsRead>& original = batch.asRead[i];
-        visit(bytes, original ? &*original : nullptr);
-        start = batch.ends[i];
-    }
-}
-
-// A batch of lines is encoded on a second thread while the caller is handed the batch
-// before: encoding and what the caller does with the bytes (converting, writing) each
-// have a core. Nothing changes the text meanwhile, so the other thread reads it as it is.
 void TScintillaEdit::ForEachLine(const LineSink& visit) const {
-    const std::string_view text = DocumentText();
-    LineBatch batches[2];
-    BackgroundTask encoder; // last, so that it ends before the batches go
-    size_t start = 0;
-    int line = 0;
-    bool encoding = false; // the other batch is being encoded
-    for (int next = 0;; next ^= 1) {
-        LineBatch& gathered = batches[next];
-        GatherLines(text, start, line, gathered);
-        encoder.Wait();
-        if (!gathered.texts.empty()) {
-            encoder.Run([this, &gathered] { EncodeLines(gathered); });
-        }
-        if (encoding) {
-            VisitLines(batches[next ^ 1], visit);
-        }
-        encoding = !gathered.texts.empty();
-        if (!encoding) {
-            return;
-        }
-    }
+    model.ForEachLine(ScintillaLines(*this), visit);
 }
 
 std::unique_ptr<TStringList> TScintillaEdit::GetLines(KeptLines* kept) const {

@@ -1,6 +1,7 @@
 #include "ui/ZuvView.h"
 
 #include "app/ZuvEditor.h"
+#include "document/KeptLineDecoder.h"
 #include "platform/TRegistryTransaction.h"
 #include "platform/Utf8.h"
 #include "registry/BryRegistry.h"
@@ -15,20 +16,6 @@ namespace {
 constexpr char kViewKey[] = "Software\\BryApp\\ZuvEditorChan\\View";
 constexpr char kFontKey[] = "Software\\BryApp\\ZuvEditorChan\\View\\Font";
 constexpr std::size_t kFaceNameBytes = 31;
-
-// A kept JIS line is read from the shift state it was read in, so each converts on its own;
-// one filter serves them all.
-TScintillaEdit::KeptLineDecoder KeptLineDecoderFor(KanjiCode code) {
-    auto filter = std::make_shared<BryKanjiFilter>();
-    return [code, filter](const LineAsRead& line) {
-        filter->SetSourceCode(code);
-        filter->SetTargetCode(KanjiCode::SJIS);
-        filter->SetJisMode(static_cast<BryKanjiFilter::JisMode>(line.jis.start));
-        AnsiString sjis;
-        filter->ConvertLineTo(line.bytes, sjis);
-        return sjis;
-    };
-}
 
 } // namespace
 

@@ -280,6 +280,46 @@ TEST(ScintillaEditTest, KeptLinesFollowADeletionOfManyLines) {
     EXPECT_EQ(kept, (KeptLines{{1, kRawA}, {2, kRawB}}));
 }
 
+// The lines an undo inserts again take states from their neighbours in the control; a line
+// in its preferred code must not take its duplicate's below it.
+TEST(ScintillaEditTest, UndoneDeletionGivesBackTheLinesAsRead) {
+    TScintillaEdit edit;
+    const TStringList lines = ListOf({"ab", kPreferredCode, kDuplicateCode, "cd"});
+    edit.SetLines(lines);
+    edit.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, 1UL, LineStart(edit, 2) - 2);
+    edit.Undo();
+    EXPECT_EQ(*edit.GetLines(), lines);
+}
+
+// A line typed above a kept line, letter by letter: the kept line goes on below it with its
+// own bytes, not with those of the next line, which the control gives the line at first.
+TEST(ScintillaEditTest, KeptLineSplitOffAtItsStartKeepsItsBytes) {
+    TScintillaEdit edit;
+    edit.SetLines(ListOf({"first", kSjisB, kSjisB}), {{1, kRawA}, {2, kRawB}},
+                  [](const LineAsRead&) { return AnsiString(kSjisB); });
+    InsertAt(edit, LineStart(edit, 1), "X");
+    InsertAt(edit, LineStart(edit, 1) + 1, "Y");
+    InsertAt(edit, LineStart(edit, 1) + 2, "\n");
+    KeptLines kept;
+    EXPECT_EQ(*edit.GetLines(&kept), ListOf({"first", "XY", kSjisB, kSjisB}));
+    EXPECT_EQ(kept, (KeptLines{{2, kRawA}, {3, kRawB}}));
+}
+
+// A line deleted with what was typed at the start of the kept line after it: the kept line
+// moves up with its own bytes.
+TEST(ScintillaEditTest, KeptLineMovedUpByADeletionKeepsItsBytes) {
+    TScintillaEdit edit;
+    edit.SetLines(ListOf({"first", kSjisB, kSjisB}), {{1, kRawA}, {2, kRawB}},
+                  [](const LineAsRead&) { return AnsiString(kSjisB); });
+    InsertAt(edit, LineStart(edit, 2), "X");
+    const long from = LineStart(edit, 1);
+    edit.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(from),
+                       LineStart(edit, 2) + 1 - from);
+    KeptLines kept;
+    EXPECT_EQ(*edit.GetLines(&kept), ListOf({"first", kSjisB}));
+    EXPECT_EQ(kept, (KeptLines{{1, kRawB}}));
+}
+
 TEST(ScintillaEditTest, NewTextForgetsTheKeptLines) {
     TScintillaEdit edit;
     WithKeptLines(edit);

@@ -1,4 +1,4 @@
-#include "platform/OriginalLines.h"
+#include "document/OriginalLines.h"
 
 // Untouched, the room costs address space only.
 void OriginalLines::Add(std::string_view line, bool read, JisShifts shifts) {

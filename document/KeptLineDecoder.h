@@ -1,0 +1,10 @@
+// The decoder of kept lines read in a kanji code: the control's code form (CP932) of a
+// line's bytes as read.
+#pragma once
+
+#include "codec/BryKanjiFilter.h"
+#include "document/DocumentModel.h"
+
+// A kept JIS line is read from the shift state it was read in, so each converts on its own;
+// one filter serves them all.
+DocumentModel::KeptLineDecoder KeptLineDecoderFor(KanjiCode code);
