@@ -1,6 +1,7 @@
 #include "codec/DocumentConverter.h"
 
 #include "codec/ChunkPlanner.h"
+#include "codec/CodeDetector.h"
 #include "platform/BackgroundTask.h"
 #include "platform/FileNames.h"
 #include "platform/FileWriteError.h"
@@ -197,13 +198,18 @@ DocumentConverter::~DocumentConverter() = default;
 KanjiCode DocumentConverter::DetectCode() {
     Hold();
     Rewind();
-    for (std::string_view line; Next(line);) {
-        const KanjiCode code = BryKanjiFilter::DetectCode(line);
-        if (code != KanjiCode::UNKNOWN) {
-            return code;
-        }
+    CodeDetector detector;
+    for (std::string_view line; !detector.Decided() && Next(line);) {
+        detector.Add(line);
     }
-    return KanjiCode::UNKNOWN;
+    return detector.Code();
+}
+
+bool DocumentConverter::HasByteOrderMark() {
+    Hold();
+    Rewind();
+    std::string_view line;
+    return Next(line) && line.starts_with(CodeDetector::kByteOrderMark);
 }
 
 NewlineType DocumentConverter::LastLineEnd() {
@@ -220,7 +226,7 @@ NewlineType DocumentConverter::LastLineEnd() {
 
 void DocumentConverter::Decode(KanjiCode from, const DecodedLineSink& sink) {
     LineDecoder decoder(reading, from);
-    Rewind();
+    Rewind(from);
     for (std::string_view line; Next(line);) {
         std::string_view sjis;
         const LineConversion read = decoder.Decode(line, sjis);
@@ -232,7 +238,7 @@ void DocumentConverter::CountGeta(KanjiCode from, KanjiCode to, const GetaReport
     Hold();
     LineConverter converter(reading, writing, from, to, report);
     AnsiString scratch;
-    Rewind();
+    Rewind(from);
     for (std::string_view line; Next(line);) {
         scratch.clear();
         converter.Convert(line, scratch);
@@ -275,7 +281,8 @@ void DocumentConverter::ConvertInChunks(KanjiCode from, KanjiCode to, BryNewline
         output.WriteBlock(made.bytes);
     };
     BackgroundTask second; // last, so that it ends before what it works on goes
-    ChunkPlanner planner(fd, start, from, chunkSize);
+    Rewind(from);
+    ChunkPlanner planner(fd, DocumentStart(), from, chunkSize);
     for (bool more = planner.Next(chunk); more;) {
         const bool hasNext = planner.Next(next);
         const bool together = hasNext && next.jisStart.has_value();
@@ -302,7 +309,7 @@ void DocumentConverter::ConvertLines(KanjiCode from, KanjiCode to, BryNewlineFil
     LineConverter converter(reading, writing, from, to, report);
     const BryNewlineFilter::LineTransform transform =
         [&converter](std::string_view line, AnsiString& out) { converter.Convert(line, out); };
-    Rewind();
+    Rewind(from);
     for (std::string_view line; Next(line);) {
         output.WriteLine(line, transform);
     }
@@ -377,10 +384,14 @@ bool DocumentConverter::Spill() {
     return true;
 }
 
-void DocumentConverter::Rewind() {
+void DocumentConverter::Rewind(KanjiCode from) {
+    skipped = 0;
+    if (from == KanjiCode::UTF8 && HasByteOrderMark()) {
+        skipped = CodeDetector::kByteOrderMark.size();
+    }
     heldNext = 0;
     if (!held) {
-        input.AttachForRead(fd, start);
+        input.AttachForRead(fd, DocumentStart());
     }
 }
 
@@ -390,6 +401,9 @@ bool DocumentConverter::Next(std::string_view& line) {
             return false;
         }
         line = held->Strings(heldNext++);
+        if (heldNext == 1) {
+            line.remove_prefix(skipped);
+        }
         return true;
     }
     try {

@@ -37,8 +37,11 @@ public:
 
     // A line longer than bytes fails reading with EFBIG before it is held whole.
     void SetLongestLine(std::size_t bytes) { input.SetLongestLine(bytes); }
-    // The code of the first line whose bytes decide one, or UNKNOWN.
+    // The code as CodeDetector tells it, or UNKNOWN.
     KanjiCode DetectCode();
+    // Whether the document starts with the UTF-8 byte order mark: read as UTF-8, it is no
+    // text, and no step hands it over or writes it.
+    bool HasByteOrderMark();
     // The line end that reading meets last, or UNKNOWN.
     NewlineType LastLineEnd();
     // Hands over each line's Shift_JIS form as the load step makes it (from UNKNOWN reads as
@@ -69,7 +72,9 @@ private:
 
     void Hold();
     bool Spill();
-    void Rewind();
+    // Reading starts again, past the byte order mark when the lines are read in code from.
+    void Rewind(KanjiCode from = KanjiCode::UNKNOWN);
+    off_t DocumentStart() const { return start + static_cast<off_t>(skipped); }
     bool Next(std::string_view& line);
     bool IsSeekable() const { return start >= 0; }
 
@@ -83,4 +88,5 @@ private:
     std::unique_ptr<TStringList> held; // a non-seekable input, once read whole
     NewlineType heldNewline = NewlineType::UNKNOWN;
     int heldNext = 0;
+    std::size_t skipped = 0; // bytes of a byte order mark that reading passes over
 };

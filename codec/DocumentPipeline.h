@@ -18,6 +18,7 @@ struct LoadedDocument {
     KanjiCode detectedCode; // UNKNOWN when no line decided
     KanjiCode kanjiCode;    // as recorded: SJIS for an undecided file
     NewlineType newlineType;
+    bool byteOrderMark = false; // a UTF-8 document began with one, not among the lines
 };
 
 // stated UNKNOWN detects the code. writeCode, when the caller already knows the code it
