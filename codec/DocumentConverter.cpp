@@ -246,8 +246,12 @@ void DocumentConverter::CountGeta(KanjiCode from, KanjiCode to, const GetaReport
 }
 
 void DocumentConverter::Convert(KanjiCode from, KanjiCode to, BryNewlineFilter& output,
-                                const GetaReport& report) {
+                                const GetaReport& report, bool byteOrderMark) {
     try {
+        if (byteOrderMark && to == KanjiCode::UTF8) {
+            AnsiString mark(CodeDetector::kByteOrderMark);
+            output.WriteBlock(mark);
+        }
         if (IsSeekable()) {
             ConvertInChunks(from, to, output, report);
         } else {

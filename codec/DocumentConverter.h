@@ -57,8 +57,9 @@ public:
     // be written back from its Shift_JIS form is written as read when from is to. A regular
     // file goes in chunks of whole lines, two at a time on two threads, written in order and
     // with the 〓 reported in order; any other input that none of the above held is read as
-    // it comes, so only once.
-    void Convert(KanjiCode from, KanjiCode to, BryNewlineFilter& output, const GetaReport& report);
+    // it comes, so only once. With byteOrderMark, output in UTF-8 starts with one.
+    void Convert(KanjiCode from, KanjiCode to, BryNewlineFilter& output, const GetaReport& report,
+                 bool byteOrderMark = false);
 
 private:
     class LineDecoder;
