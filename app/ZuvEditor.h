@@ -86,6 +86,8 @@ private:
     std::unique_ptr<ZuvExtensionSelector> extensionSelector;
     NewlineType newlineType;
     KanjiCode kanjiCode;
+    // The UTF-8 file read began with the byte order mark: saved in UTF-8, so does the file.
+    bool byteOrderMark = false;
     AnsiString fileName;
     AnsiString failureReason;
 };

@@ -260,13 +260,18 @@ std::vector<GetaLine> CountGeta(BryKanjiFilter& kanjiFilter, const TStringList& 
 
 bool WriteLines(BryNewlineFilter& newlineFilter, BryKanjiFilter& kanjiFilter,
                 const AnsiString& path, const LineSource& source, KanjiCode kanjiCode,
-                NewlineType newlineType, KanjiCode keptCode, const GetaConfirm& confirm) {
+                NewlineType newlineType, KanjiCode keptCode, const GetaConfirm& confirm,
+                bool byteOrderMark) {
     newlineFilter.SetNewlineType(newlineType);
     std::vector<GetaLine> geta;
     const GetaReport collect = [&geta](const GetaLine& line) { geta.push_back(line); };
     SourceLineWriter writer(kanjiFilter, kanjiCode, keptCode, collect);
     newlineFilter.OpenForWrite(path);
     try {
+        if (byteOrderMark && kanjiCode == KanjiCode::UTF8) {
+            AnsiString mark(CodeDetector::kByteOrderMark);
+            newlineFilter.WriteBlock(mark);
+        }
         WriteBatched(source, newlineFilter, writer);
         if (!geta.empty() && confirm && !confirm(geta)) {
             newlineFilter.Abandon();
