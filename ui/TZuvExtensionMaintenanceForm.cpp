@@ -36,7 +36,7 @@ AnsiString CellText(const QTreeWidgetItem* row, Column column) {
 TZuvExtensionMaintenanceForm::TZuvExtensionMaintenanceForm(QWidget* parent) : TForm(parent) {
     setObjectName(QStringLiteral("ZuvExtensionMaintenanceForm"));
     SetCaption("Z.U.V.Editorちゃん 拡張子設定");
-    SetDialogFrame(this, 377, 325);
+    SetDialogFrame(this, 385, 325);
     SetFormFont(this);
 
     // Created in tab order. No default button: Enter in the edit field must not end
@@ -60,7 +60,7 @@ TZuvExtensionMaintenanceForm::TZuvExtensionMaintenanceForm(QWidget* parent) : TF
 
 void TZuvExtensionMaintenanceForm::CreateListView() {
     ExtensionListView = new QTreeWidget(this);
-    ExtensionListView->setGeometry(0, 0, 377, 185);
+    ExtensionListView->setGeometry(0, 0, 385, 185);
     ExtensionListView->setColumnCount(3);
     ExtensionListView->setHeaderLabels(
         {QStringLiteral("拡張子"), QStringLiteral("漢字コード"), QStringLiteral("改行コード")});
@@ -81,7 +81,7 @@ void TZuvExtensionMaintenanceForm::CreateListView() {
 
 void TZuvExtensionMaintenanceForm::CreateInputFields() {
     ExtensionGroupBox = new QGroupBox(QStringLiteral("拡張子設定"), this);
-    ExtensionGroupBox->setGeometry(0, 192, 377, 97);
+    ExtensionGroupBox->setGeometry(0, 192, 385, 97);
     ExtensionEdit = new QLineEdit(ExtensionGroupBox);
     ExtensionEdit->setGeometry(64, 13, 121, 20);
     ExtensionEditLabel = AddLabel(ExtensionGroupBox, QStringLiteral("拡張子："), 16, 17);
@@ -102,7 +102,7 @@ void TZuvExtensionMaintenanceForm::CreateInputFields() {
     ExtensionLFButton = AddRadioButton(ExtensionNewlinePanel, QStringLiteral("LF"), 112, 4, 49, 17);
     ResetInputFields();
 
-    ExtensionSettingPanel = AddPanel(this, 304, 208, 65, 73);
+    ExtensionSettingPanel = AddPanel(this, 312, 208, 65, 73);
     ExtensionSetButton = AddButton(ExtensionSettingPanel, QStringLiteral("設定"), 6, 8, 59, 25);
     ExtensionDeleteButton = AddButton(ExtensionSettingPanel, QStringLiteral("削除"), 6, 40, 59, 25);
 }

@@ -283,7 +283,7 @@ TEST_F(ExtensionSettingsDialogTest, ShowsTheFormAsAReportList) {
     EXPECT_FALSE(Edit(
         {[](Form* form) {
             EXPECT_EQ(form->windowTitle(), QStringLiteral("Z.U.V.Editorちゃん 拡張子設定"));
-            EXPECT_EQ(form->size(), QSize(377, 325));
+            EXPECT_EQ(form->size(), QSize(385, 325));
             const QTreeWidget* view = form->ExtensionListView;
             ASSERT_EQ(view->columnCount(), 3);
             const QStringList headers = {QStringLiteral("拡張子"), QStringLiteral("漢字コード"),
