@@ -1019,6 +1019,28 @@ Utf8Character NextUtf8(const cp932::FileForms& forms, std::string_view text, std
     return {c, c < forms.code.size() ? forms.code[c] : cp932::FileForms::kNoCode};
 }
 
+// Converts the run of three-byte characters (kana and kanji) at in + i whose codes are pairs
+// that read back as them; returns the new position. The rest go the general way.
+std::size_t ConvertKanjiRun(const cp932::FileForms& forms, const unsigned char* in, std::size_t i,
+                            std::size_t length, unsigned char*& out) {
+    for (; i + 2 < length && (in[i] & 0xF0) == 0xE0; i += 3) {
+        const unsigned char b1 = in[i + 1];
+        const unsigned char b2 = in[i + 2];
+        const auto c = static_cast<char32_t>((in[i] & 0x0F) << 12 | (b1 & 0x3F) << 6 | (b2 & 0x3F));
+        // Surrogates have no code; an overlong form is below U+0800.
+        if (!utf8::IsContinuationByte(b1) || !utf8::IsContinuationByte(b2) || c < 0x800) {
+            break;
+        }
+        const std::uint16_t code = forms.plainPair[c];
+        if (code == 0) {
+            break;
+        }
+        out = Put(Put(out, static_cast<unsigned char>(code >> 8)),
+                  static_cast<unsigned char>(code & 0xFF));
+    }
+    return i;
+}
+
 } // namespace
 
 // Characters that CP932 cannot hold and bytes of no character become one 〓 each; the other
@@ -1040,6 +1062,10 @@ unsigned char* BryKanjiFilter::Utf8ToSjisInto(const unsigned char* in, std::size
                 p = PutLineEnd(p, in, i, length, tally);
                 continue;
             }
+        }
+        if (const std::size_t after = ConvertKanjiRun(forms, in, i, length, p); after != i) {
+            i = after;
+            continue;
         }
         const Utf8Character next = NextUtf8(forms, text, i);
         if (next.code == cp932::FileForms::kNoCode) {

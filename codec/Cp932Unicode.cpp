@@ -414,6 +414,7 @@ void FillFileCharacters(const Tables& t, FileForms& f) {
         const bool lineEnd = c == U'\n' || c == U'\r';
         f.code[c] = rawByte || lineEnd ? FileForms::kNoCode : t.code[c];
         f.readsBack[c] = f.code[c] != FileForms::kNoCode && t.savedForm[c] == c;
+        f.plainPair[c] = f.readsBack[c] && f.code[c] >= 0x100 ? f.code[c] : 0;
     }
 }
 

@@ -62,6 +62,9 @@ struct FileForms {
     // Per BMP character: its code reads back as itself (not so for the other form of a
     // wave dash and its kin, nor for an NEC duplicate).
     std::bitset<0x10000> readsBack;
+    // Per BMP character: its code where that is a pair reading back as it, else 0: one
+    // lookup for the bulk of kana and kanji.
+    std::array<std::uint16_t, 0x10000> plainPair{};
     // Per JIS X 0212 character, (first - 0xA1) * 94 + second - 0xA1 of its EUC bytes after
     // SS3: the character as glibc's "EUC-JP" maps it, or 0.
     std::array<char16_t, 94 * 94> x0212{};
