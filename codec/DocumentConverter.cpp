@@ -388,12 +388,20 @@ bool DocumentConverter::Spill() {
     return true;
 }
 
+// A regular file is read from past the mark, as its chunks are; other input passes over it
+// in its first line, so that it is not held for that.
 void DocumentConverter::Rewind(KanjiCode from) {
     skipped = 0;
-    if (from == KanjiCode::UTF8 && HasByteOrderMark()) {
-        skipped = CodeDetector::kByteOrderMark.size();
+    markInFirstLine = false;
+    if (from == KanjiCode::UTF8) {
+        if (IsSeekable() && HasByteOrderMark()) {
+            skipped = CodeDetector::kByteOrderMark.size();
+        } else {
+            markInFirstLine = true;
+        }
     }
     heldNext = 0;
+    firstLine = true;
     if (!held) {
         input.AttachForRead(fd, DocumentStart());
     }
@@ -405,9 +413,7 @@ bool DocumentConverter::Next(std::string_view& line) {
             return false;
         }
         line = held->Strings(heldNext++);
-        if (heldNext == 1) {
-            line.remove_prefix(skipped);
-        }
+        PassOverMark(line);
         return true;
     }
     try {
@@ -416,8 +422,16 @@ bool DocumentConverter::Next(std::string_view& line) {
             return false;
         }
         line = input.ReadLineView();
+        PassOverMark(line);
         return true;
     } catch (const BryNewlineFilterIOException& e) {
         throw DocumentInputError(e);
     }
+}
+
+void DocumentConverter::PassOverMark(std::string_view& line) {
+    if (firstLine && markInFirstLine && line.starts_with(CodeDetector::kByteOrderMark)) {
+        line.remove_prefix(CodeDetector::kByteOrderMark.size());
+    }
+    firstLine = false;
 }

@@ -77,6 +77,7 @@ private:
     void Rewind(KanjiCode from = KanjiCode::UNKNOWN);
     off_t DocumentStart() const { return start + static_cast<off_t>(skipped); }
     bool Next(std::string_view& line);
+    void PassOverMark(std::string_view& line);
     bool IsSeekable() const { return start >= 0; }
 
     int fd; // the caller's, or once a pipe is spilled, spill's
@@ -89,5 +90,7 @@ private:
     std::unique_ptr<TStringList> held; // a non-seekable input, once read whole
     NewlineType heldNewline = NewlineType::UNKNOWN;
     int heldNext = 0;
-    std::size_t skipped = 0; // bytes of a byte order mark that reading passes over
+    std::size_t skipped = 0;      // bytes of a byte order mark that reading starts after
+    bool markInFirstLine = false; // or, where it cannot, that the first line passes over
+    bool firstLine = true;
 };

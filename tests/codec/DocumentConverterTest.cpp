@@ -375,6 +375,19 @@ INSTANTIATE_TEST_SUITE_P(
                NameOf(std::get<1>(testCase.param));
     });
 
+// A pipe read as it comes, held nowhere, passes over the mark in its first line.
+TEST(ByteOrderMark, IsPassedOverInAStreamedPipe) {
+    Source source("\xef\xbb\xbf\xe3\x81\x82\n\xef\xbb\xbf\n", true);
+    DocumentConverter converter(source.Fd());
+    zuvtest::TempDir dir;
+    BryNewlineFilter output;
+    output.SetNewlineType(NewlineType::LF);
+    output.OpenForWrite(dir.File("out.txt"));
+    converter.Convert(KanjiCode::UTF8, KanjiCode::SJIS, output, {});
+    output.Close();
+    EXPECT_EQ(ReadBytes(dir.File("out.txt")), "\x82\xa0\n\x81\xac\n");
+}
+
 // The lines of chunks converted whole are counted, so that a 〓 after them is told its line;
 // the last line has no line end.
 TEST(Streaming, TellsAGetaItsLineAfterChunksConvertedWhole) {
