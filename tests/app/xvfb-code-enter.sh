@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Drives the real zuvedit under Xvfb with the keyboard: a Shift_JIS file is typed in and saved
-# with Ctrl+Shift+S; in the code dialog Shift+Tab goes from うん to EUC, Space checks it and
-# Enter confirms, so the file is written in EUC (not in SJIS, and not cancelled).
+# with Ctrl+Shift+S; in the code dialog Shift+Tab goes from うん to UTF-8, Left to EUC, Space
+# checks it and Enter confirms, so the file is written in EUC (not in SJIS, and not cancelled).
 # Usage: xvfb-code-enter.sh ZUVEDIT
 set -euo pipefail
 zuvedit=$1
@@ -23,7 +23,7 @@ dialog_focused "$main"
 xdotool type --delay 20 "$work/out.txt"
 xdotool key Return
 codes=$(window '^Z\.U\.V\.Editorちゃん コード確認$') || fail "no code dialog"
-keys "$codes" shift+Tab space Return
+keys "$codes" shift+Tab Left space Return
 window "^Z\\.U\\.V\\.Editorちゃん  $work/out.txt\$" > /dev/null || fail "out.txt was not saved"
 
 # The line ends as read: CR LF.
