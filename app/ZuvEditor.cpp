@@ -32,12 +32,15 @@ constexpr char kLoadingNotice[] = "\nを、読み込み中で～す";
 struct Reading {
     KanjiCode code;
     NewlineType newline;
+    bool byteOrderMark; // read as UTF-8, the file starts with one
 };
 
 // Only the input's own failures are caught: what they say is why the file was not read.
 Reading PrepareReading(DocumentConverter& converter, KanjiCode stated) {
-    const KanjiCode code = stated != KanjiCode::UNKNOWN ? stated : converter.DetectCode();
-    return Reading{code == KanjiCode::UNKNOWN ? KanjiCode::SJIS : code, converter.LastLineEnd()};
+    KanjiCode code = stated != KanjiCode::UNKNOWN ? stated : converter.DetectCode();
+    code = code == KanjiCode::UNKNOWN ? KanjiCode::SJIS : code;
+    return Reading{code, converter.LastLineEnd(),
+                   code == KanjiCode::UTF8 && converter.HasByteOrderMark()};
 }
 
 std::size_t FileSize(int fd) {
@@ -150,6 +153,7 @@ bool ZuvEditor::LoadFile(const AnsiString& path, KanjiCode code) {
         newlineType = newlineFilter->GetNewlineType();
         kanjiCode = reading.code;
         Know(path, FileIdentity::Of(file.Get()));
+        byteOrderMark = reading.byteOrderMark;
         return true;
     } catch (const DocumentInputError& e) { // EFBIG: a line longer than the control takes
         failureReason = e.GetErrorCode() == EFBIG ? TScintillaEdit::kLineTooLong : Reason(e);
@@ -177,7 +181,7 @@ bool ZuvEditor::SaveFile(const AnsiString& path, KanjiCode code, NewlineType typ
                          const GetaConfirm& confirm) {
     try {
         const bool written = WriteLines(*newlineFilter, *kanjiFilter, path, ViewLines(), code, type,
-                                        view->KeptCode(), confirm);
+                                        view->KeptCode(), confirm, byteOrderMark);
         if (written) {
             Know(path, FileIdentity::OfPath(path));
         }

@@ -101,6 +101,8 @@ private:
     std::unique_ptr<ZuvRecovery> recovery;
     NewlineType newlineType;
     KanjiCode kanjiCode;
+    // The UTF-8 file read began with the byte order mark: saved in UTF-8, so does the file.
+    bool byteOrderMark = false;
     AnsiString fileName;
     AnsiString failureReason;
     std::optional<KnownFile> known;

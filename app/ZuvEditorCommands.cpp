@@ -198,6 +198,8 @@ bool ZuvEditor::WriteAs(const AnsiString& path, SaveCodes codes) {
     }
     kanjiCode = codes.kanjiCode;
     newlineType = codes.newlineType;
+    // Saved in another code, the document no longer is the UTF-8 file that had the mark.
+    byteOrderMark = byteOrderMark && kanjiCode == KanjiCode::UTF8;
     if (!written) {
         messageBox->Tell(FailureText(kSaveFailed, path, FailureReason()));
         return false;

@@ -7,12 +7,13 @@
 # zuvconv writes each as 〓 and warns (its messages go to a file), nkf and
 # iconv -c drop them.
 #
-#   bench/compare-peers.sh [--reps N] [--small] [--no-build] [--zuvconv PATH]
+#   bench/compare-peers.sh [--reps N] [--small] [--no-build] [--zuvconv PATH] [--only DIRECTION]...
 #
 #   --reps N         timed runs per tool and direction after one warm-up run (default 5)
 #   --small          use the 10 MB corpus instead of the ~90 MB one
 #   --no-build       time the zuvconv that build-bench holds now
 #   --zuvconv PATH   time that zuvconv instead (an older build, say); builds nothing
+#   --only DIRECTION time only these directions (sjis-utf8, say); all by default
 #
 # Prints a table of median wall and CPU times, peak RSS and the ratios
 # peer/zuvconv, then per direction the goal's ratios (zuvconv over the floor and over
@@ -26,13 +27,15 @@ reps=5
 size=""
 build_zuvconv=yes
 zuvconv_given=""
+only=()
 while [ $# -gt 0 ]; do
   case $1 in
     --reps) reps=${2:?--reps needs a number}; shift 2 ;;
     --small) size="10mb-"; shift ;;
     --no-build) build_zuvconv=no; shift ;;
     --zuvconv) zuvconv_given=${2:?--zuvconv needs a path}; build_zuvconv=no; shift 2 ;;
-    *) echo "usage: bench/compare-peers.sh [--reps N] [--small] [--no-build] [--zuvconv PATH]" >&2; exit 2 ;;
+    --only) only+=("${2:?--only needs a direction}"); shift 2 ;;
+    *) echo "usage: bench/compare-peers.sh [--reps N] [--small] [--no-build] [--zuvconv PATH] [--only DIRECTION]..." >&2; exit 2 ;;
   esac
 done
 
@@ -56,7 +59,20 @@ directions=(
   "jis euc J e ISO-2022-JP EUC-JP"
   "euc-x0212 sjis E s EUC-JP CP932"
   "euc-x0212 jis E j EUC-JP ISO-2022-JP"
+  "sjis utf8 S w CP932 UTF-8"
+  "utf8 sjis W s UTF-8 CP932"
 )
+if [ ${#only[@]} -gt 0 ]; then
+  chosen=()
+  for entry in "${directions[@]}"; do
+    read -r from to _ <<< "$entry"
+    for wanted in "${only[@]}"; do
+      if [ "$wanted" = "$from-$to" ]; then chosen+=("$entry"); fi
+    done
+  done
+  [ ${#chosen[@]} -gt 0 ] || { echo "compare-peers: no direction named ${only[*]}" >&2; exit 2; }
+  directions=("${chosen[@]}")
+fi
 # zuvconv-stdout is zuvconv writing to a redirected standard output: the same
 # conversion without the temporary file, fsync and rename of a file OUTPUT.
 tools=(zuvconv zuvconv-stdout nkf iconv floor)

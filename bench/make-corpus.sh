@@ -79,10 +79,21 @@ add_x0212() {
   fi
 }
 
+# The UTF-8 form of the SJIS file, by glibc's CP932 table; made again whenever the SJIS
+# file is newer.
+add_utf8() {
+  local prefix=$1
+  if [ ! -s "$prefix-utf8.txt" ] || [ "$prefix-sjis.txt" -nt "$prefix-utf8.txt" ]; then
+    iconv -f CP932 -t UTF-8 "$prefix-sjis.txt" > "$prefix-utf8.txt"
+  fi
+}
+
 main() {
   if corpus_is_current; then
     add_x0212 "$corpus/corpus"
     add_x0212 "$corpus/corpus-10mb"
+    add_utf8 "$corpus/corpus"
+    add_utf8 "$corpus/corpus-10mb"
     exit 0
   fi
   scripts/install-deps.sh bench/packages.txt
@@ -98,6 +109,8 @@ main() {
   derive_codes "$corpus/corpus-10mb"
   add_x0212 "$corpus/corpus"
   add_x0212 "$corpus/corpus-10mb"
+  add_utf8 "$corpus/corpus"
+  add_utf8 "$corpus/corpus-10mb"
   echo "$stamp_text" > "$stamp"
   ls -l "$corpus"/corpus-*.txt >&2
 }

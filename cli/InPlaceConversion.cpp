@@ -76,12 +76,15 @@ void InPlaceConversion::Convert(int fd, off_t size, const std::string& path, boo
     BryNewlineFilter output;
     output.SetNewlineType(options.newline ? *options.newline : outcome.newline);
     output.AttachForWrite([&sink](std::string_view block) { sink.Take(block); });
-    converter.Convert(outcome.code, options.to, output, [&](const GetaLine& line) {
-        outcome.geta += line.count;
-        if (!dryRun) {
-            WarnGeta(path, options.to, line);
-        }
-    });
+    converter.Convert(
+        outcome.code, options.to, output,
+        [&](const GetaLine& line) {
+            outcome.geta += line.count;
+            if (!dryRun) {
+                WarnGeta(path, options.to, line);
+            }
+        },
+        options.byteOrderMark);
     output.Close();
     const bool changed = sink.Finish();
     outcome.state = changed ? FileOutcome::State::Converted : FileOutcome::State::Unchanged;

@@ -3,10 +3,10 @@
 #include "platform/AnsiString.h"
 
 const char* const kUsage =
-    "usage: zuvconv [--from auto|sjis|jis|euc] [--to sjis|jis|euc] [--newline keep|crlf|lf|cr]\n"
-    "               [--strict] [-o OUTPUT] [INPUT]\n"
+    "usage: zuvconv [--from auto|sjis|jis|euc|utf8] [--to sjis|jis|euc|utf8]\n"
+    "               [--newline keep|crlf|lf|cr] [--bom] [--strict] [-o OUTPUT] [INPUT]\n"
     "       zuvconv --in-place [--dry-run] [--keep-mtime] [-j N] [--from ...] [--to ...]\n"
-    "               [--newline ...] [--strict] FILE...\n"
+    "               [--newline ...] [--bom] [--strict] FILE...\n"
     "       zuvconv --guess INPUT...\n"
     "       zuvconv --help\n";
 
@@ -16,9 +16,11 @@ const char* const kHelp =
     "(default: standard output).\n"
     "\n"
     "  --from CODE     code of the input; auto (the default) detects it\n"
-    "  --to CODE       code of the output; sjis by default\n"
+    "  --to CODE       code of the output; sjis by default (utf8 may be written utf-8)\n"
     "  --newline TYPE  line end written after every line; keep (the default) writes the\n"
     "                  type read\n"
+    "  --bom           start output in UTF-8 with the byte order mark; without it none is\n"
+    "                  written (one read is never text)\n"
     "  --strict        write nothing and exit 1 when a character would be written as 〓\n"
     "  -o OUTPUT       write to the file OUTPUT, replaced in one step\n"
     "  --in-place      convert each FILE into its own place, replaced in one step as by -o;\n"
@@ -31,7 +33,8 @@ const char* const kHelp =
     "\n"
     "Converted to the code it was read in, every line keeps the bytes it was read with.\n"
     "A character that the output code cannot hold (a JIS X 0212 character of EUC, an IBM\n"
-    "extension or user-defined character into EUC or JIS, an invalid byte) is written as\n"
+    "extension or user-defined character into EUC or JIS, a character of UTF-8 that\n"
+    "Shift_JIS has no code for, an invalid byte) is written as\n"
     "the geta mark 〓, and each line with one is reported on standard error:\n"
     "  zuvconv: INPUT:LINE: N characters have no CODE form, written as 〓\n"
     "The exit status stays 0 unless --strict is given.\n"
@@ -154,6 +157,9 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
             converting = true;
         } else if (arg == "--newline") {
             convert.newline = ParseNewline(reader.ValueOf(arg));
+            converting = true;
+        } else if (arg == "--bom") {
+            convert.byteOrderMark = true;
             converting = true;
         } else if (arg == "--strict") {
             convert.strict = true;

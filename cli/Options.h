@@ -13,6 +13,7 @@ struct ConvertOptions {
     KanjiCode to = KanjiCode::SJIS;
     std::optional<NewlineType> newline; // empty keeps the type read
     bool strict = false;                // write nothing when a character would become 〓
+    bool byteOrderMark = false;         // output in UTF-8 starts with the byte order mark
     std::string output = "-";
     std::string input = "-";
 };

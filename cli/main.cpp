@@ -1,4 +1,4 @@
-// zuvconv: converts Japanese text files between SJIS, JIS and EUC with the editor's own
+// zuvconv: converts Japanese text files between SJIS, JIS, EUC and UTF-8 with the editor's own
 // load and save steps.
 #include "cli/BatchConverter.h"
 #include "cli/Console.h"
@@ -80,8 +80,9 @@ void Write(DocumentConverter& converter, const ConvertOptions& options, const Pl
     } else {
         output.OpenForWrite(options.output);
     }
-    converter.Convert(plan.from, options.to, output,
-                      [&options](const GetaLine& line) { WarnGeta(options, line); });
+    converter.Convert(
+        plan.from, options.to, output,
+        [&options](const GetaLine& line) { WarnGeta(options, line); }, options.byteOrderMark);
     output.Close();
 }
 

@@ -1,6 +1,8 @@
 #include "codec/BryKanjiFilter.h"
 
+#include "codec/Cp932Unicode.h"
 #include "platform/ByteWords.h"
+#include "platform/Utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -29,6 +31,7 @@ constexpr unsigned char kFinalJ = 0x4A;
 constexpr unsigned char kGetaSjis[] = {0x81, 0xAC};
 constexpr unsigned char kGetaEuc[] = {0xA2, 0xAE};
 constexpr unsigned char kGetaJis[] = {0x22, 0x2E};
+constexpr unsigned char kGetaUtf8[] = {0xE3, 0x80, 0x93};
 
 constexpr bool IsLineEnd(unsigned char c) {
     return c == kLf || c == kCr;
@@ -578,6 +581,9 @@ AnsiString BryKanjiFilter::CodeToName(KanjiCode code) {
 
 KanjiCode BryKanjiFilter::NameToCode(const AnsiString& name) {
     const AnsiString upper = AnsiUpperCase(name);
+    if (upper == "UTF8") { // as iconv and most tools spell it too
+        return KanjiCode::UTF8;
+    }
     for (const KanjiCodeName& entry : kKanjiCodeNames) {
         if (upper == entry.name) {
             return entry.value;
@@ -748,7 +754,7 @@ AnsiString BryKanjiFilter::Converted(const AnsiString& line, KanjiCode from, Kan
     return result;
 }
 
-// Bounds: every step but the one towards JIS at most doubles a line (a half-width katakana
+// Bounds: every step but those towards JIS and UTF-8 at most doubles a line (a half-width katakana
 // or a 〓 for one byte). Towards JIS a character of one byte can take six (SI, ESC $ B and a
 // 〓), plus the return at the line's end; between lines, a byte of a line end takes five
 // at most (the return and CR LF).
@@ -782,6 +788,17 @@ LineConversion BryKanjiFilter::AppendConverted(std::string_view line, KanjiCode 
         AppendVia(out, 2 * length, [&](unsigned char* p) {
             return ReadJisInto<SjisSink, lineEnds>(in, length, p, tally);
         });
+    } else if (from == SJIS && to == UTF8) {
+        AppendVia(out, 3 * length + 4,
+                  [&](unsigned char* p) { return SjisToUtf8Into<lineEnds>(in, length, p, tally); });
+    } else if (from == UTF8 && to == SJIS) {
+        AppendVia(out, 2 * length,
+                  [&](unsigned char* p) { return Utf8ToSjisInto<lineEnds>(in, length, p, tally); });
+    } else if (from == EUC && to == UTF8) {
+        AppendVia(out, 3 * length + 4,
+                  [&](unsigned char* p) { return EucToUtf8Into<lineEnds>(in, length, p, tally); });
+    } else if ((from == JIS && to == UTF8) || (from == UTF8 && (to == JIS || to == EUC))) {
+        AppendThroughSjis<lineEnds>(line, from, to, out, tally);
     } else {
         out.append(line);
     }
@@ -790,6 +807,25 @@ LineConversion BryKanjiFilter::AppendConverted(std::string_view line, KanjiCode 
         convertedRoom = 0;
     }
     return Found(tally);
+}
+
+// Between the steps, line ends are single LFs: both count the same lines, so the 〓 of
+// each are noted by the same line numbers, and a sort puts them in order again.
+template <bool lineEnds>
+void BryKanjiFilter::AppendThroughSjis(std::string_view line, KanjiCode from, KanjiCode to,
+                                       AnsiString& out, Tally& tally) {
+    const std::string_view lineEnd = tally.lineEnd;
+    const std::size_t linesBefore = tally.lineEnds;
+    std::size_t* const notedFrom = tally.getaLine;
+    sjisStep.clear();
+    tally.lineEnd = "\n";
+    AppendConverted<lineEnds>(line, from, KanjiCode::SJIS, sjisStep, tally);
+    tally.lineEnd = lineEnd;
+    tally.lineEnds = linesBefore;
+    AppendConverted<lineEnds>(sjisStep, KanjiCode::SJIS, to, out, tally);
+    if (notedFrom != nullptr) {
+        std::sort(notedFrom, tally.getaLine);
+    }
 }
 
 // The scratch only grows, and is not cleared: only what the steps write takes memory.
@@ -819,10 +855,12 @@ LineConversion BryKanjiFilter::Found(const Tally& tally) {
     return {tally.geta, tally.exact, selfContained, tally.jis};
 }
 
-unsigned char* BryKanjiFilter::PutGeta(unsigned char* p, const unsigned char (&geta)[2],
+template <std::size_t size>
+unsigned char* BryKanjiFilter::PutGeta(unsigned char* p, const unsigned char (&geta)[size],
                                        Tally& tally) {
     CountGeta(tally);
-    return Put(Put(p, geta[0]), geta[1]);
+    std::memcpy(p, geta, size);
+    return p + size;
 }
 
 // The lines ended so far are the lines before the one the 〓 is in. Noted without a call:
@@ -912,6 +950,187 @@ unsigned char* BryKanjiFilter::EucToSjisInto(const unsigned char* in, std::size_
             p = PutGeta(p, kGetaSjis, tally);
             i += x0212 ? 3 : 1;
         }
+    }
+    return p;
+}
+
+// A byte that begins no CP932 character (a lead byte without its trail too, CR and LF within
+// a line) and a pair that CP932 leaves unassigned become one 〓 each.
+template <bool lineEnds>
+unsigned char* BryKanjiFilter::SjisToUtf8Into(const unsigned char* in, std::size_t length,
+                                              unsigned char* p, Tally& tally) {
+    const cp932::FileForms& forms = cp932::GetFileForms();
+    for (std::size_t i = 0; i < length;) {
+        const unsigned char c = in[i];
+        if (c < 0x80 && !IsLineEnd(c)) {
+            p = Put(p, c);
+            i = CopyAsciiText(in, i + 1, length, p);
+            continue;
+        }
+        if constexpr (lineEnds) {
+            if (IsLineEnd(c)) {
+                p = PutLineEnd(p, in, i, length, tally);
+                continue;
+            }
+        }
+        std::uint32_t packed = i + 1 < length ? forms.pair[std::size_t{c} << 8 | in[i + 1]] : 0;
+        const std::size_t taken = packed != 0 ? 2 : 1;
+        if (packed == 0) {
+            packed = forms.single[c];
+        }
+        i += taken;
+        if (packed == 0) {
+            p = PutGeta(p, kGetaUtf8, tally);
+            continue;
+        }
+        tally.exact = tally.exact && (packed & cp932::FileForms::kNonCanonical) == 0;
+        // Four bytes are written, the count of them kept: the bound allows it.
+        std::memcpy(p, &packed, 4);
+        p += (packed >> cp932::FileForms::kCountShift) & 3;
+    }
+    return p;
+}
+
+namespace {
+
+std::string_view TextOf(const unsigned char* in, std::size_t length) {
+    return {reinterpret_cast<const char*>(in), length};
+}
+
+unsigned char* PutUtf8(unsigned char* p, char32_t c) {
+    if (c < 0x800) {
+        return Put(Put(p, static_cast<unsigned char>(0xC0 | c >> 6)),
+                   static_cast<unsigned char>(0x80 | (c & 0x3F)));
+    }
+    p = Put(p, static_cast<unsigned char>(0xE0 | c >> 12));
+    p = Put(p, static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F)));
+    return Put(p, static_cast<unsigned char>(0x80 | (c & 0x3F)));
+}
+
+// The BMP character at in + i of UTF-8 and its CP932 code, i moved past it; kNoCode for one
+// that CP932 cannot hold and for bytes of no character.
+struct Utf8Character {
+    char32_t c;
+    std::uint16_t code;
+};
+
+Utf8Character NextUtf8(const cp932::FileForms& forms, std::string_view text, std::size_t& i) {
+    const char32_t c = utf8::Next(text, i);
+    return {c, c < forms.code.size() ? forms.code[c] : cp932::FileForms::kNoCode};
+}
+
+// Converts the run of three-byte characters (kana and kanji) at in + i whose codes are pairs
+// that read back as them; returns the new position. The rest go the general way.
+std::size_t ConvertKanjiRun(const cp932::FileForms& forms, const unsigned char* in, std::size_t i,
+                            std::size_t length, unsigned char*& out) {
+    for (; i + 2 < length && (in[i] & 0xF0) == 0xE0; i += 3) {
+        const unsigned char b1 = in[i + 1];
+        const unsigned char b2 = in[i + 2];
+        const auto c = static_cast<char32_t>((in[i] & 0x0F) << 12 | (b1 & 0x3F) << 6 | (b2 & 0x3F));
+        // Surrogates have no code; an overlong form is below U+0800.
+        if (!utf8::IsContinuationByte(b1) || !utf8::IsContinuationByte(b2) || c < 0x800) {
+            break;
+        }
+        const std::uint16_t code = forms.plainPair[c];
+        if (code == 0) {
+            break;
+        }
+        out = Put(Put(out, static_cast<unsigned char>(code >> 8)),
+                  static_cast<unsigned char>(code & 0xFF));
+    }
+    return i;
+}
+
+} // namespace
+
+// Characters that CP932 cannot hold and bytes of no character become one 〓 each; the other
+// form of a wave dash and its kin is written as the one code, but does not read back as it was.
+template <bool lineEnds>
+unsigned char* BryKanjiFilter::Utf8ToSjisInto(const unsigned char* in, std::size_t length,
+                                              unsigned char* p, Tally& tally) {
+    const cp932::FileForms& forms = cp932::GetFileForms();
+    const std::string_view text = TextOf(in, length);
+    for (std::size_t i = 0; i < length;) {
+        const unsigned char c = in[i];
+        if (c < 0x80 && !IsLineEnd(c)) {
+            p = Put(p, c);
+            i = CopyAsciiText(in, i + 1, length, p);
+            continue;
+        }
+        if constexpr (lineEnds) {
+            if (IsLineEnd(c)) {
+                p = PutLineEnd(p, in, i, length, tally);
+                continue;
+            }
+        }
+        if (const std::size_t after = ConvertKanjiRun(forms, in, i, length, p); after != i) {
+            i = after;
+            continue;
+        }
+        const Utf8Character next = NextUtf8(forms, text, i);
+        if (next.code == cp932::FileForms::kNoCode) {
+            p = PutGeta(p, kGetaSjis, tally);
+            continue;
+        }
+        tally.exact = tally.exact && forms.readsBack[next.c];
+        if (next.code >= 0x100) {
+            p = Put(p, static_cast<unsigned char>(next.code >> 8));
+        }
+        p = Put(p, static_cast<unsigned char>(next.code & 0xFF));
+    }
+    return p;
+}
+
+// As from EUC into Shift_JIS and on into UTF-8, but a JIS X 0212 character is written as
+// the character it is (it does not write back); a pair that CP932 leaves unassigned, a JIS X 0212
+// character that glibc does not map and a byte of no character become one 〓 each.
+template <bool lineEnds>
+unsigned char* BryKanjiFilter::EucToUtf8Into(const unsigned char* in, std::size_t length,
+                                             unsigned char* p, Tally& tally) {
+    const cp932::FileForms& forms = cp932::GetFileForms();
+    const auto& kinds = lineEnds ? kEucLinesKinds : kEucKinds;
+    const auto& pairs = kEucToSjisPairs;
+    for (std::size_t i = 0; i < length;) {
+        const unsigned char c = in[i];
+        const ByteKind kind = kinds[c];
+        if (kind == AsciiByte) {
+            p = Put(p, c);
+            i = CopyAsciiText(in, i + 1, length, p);
+            continue;
+        }
+        if constexpr (lineEnds) {
+            if (kind == LineEndByte) {
+                p = PutLineEnd(p, in, i, length, tally);
+                continue;
+            }
+        }
+        std::uint32_t packed = 0;
+        if (kind == KanaPrefix && i + 1 < length && IsKatakana(in[i + 1])) {
+            packed = forms.single[in[i + 1]];
+            i += 2;
+        } else if (kind == PairLead && i + 1 < length && IsEucByte(in[i + 1])) {
+            packed = forms.pair[std::size_t{pairs.lead[c]} << 8 | pairs.trail[c & 1][in[i + 1]]];
+            i += 2;
+        } else if (kind == X0212Prefix && i + 2 < length && IsEucByte(in[i + 1]) &&
+                   IsEucByte(in[i + 2])) {
+            const char32_t x0212 =
+                forms.x0212[static_cast<std::size_t>((in[i + 1] - 0xA1) * 94 + in[i + 2] - 0xA1)];
+            i += 3;
+            if (x0212 != 0) {
+                tally.exact = false; // UTF-8 is read by way of CP932, which has no place for it
+                p = PutUtf8(p, x0212);
+                continue;
+            }
+        } else {
+            ++i;
+        }
+        if (packed == 0) {
+            p = PutGeta(p, kGetaUtf8, tally);
+            continue;
+        }
+        tally.exact = tally.exact && (packed & cp932::FileForms::kNonCanonical) == 0;
+        std::memcpy(p, &packed, 4);
+        p += (packed >> cp932::FileForms::kCountShift) & 3;
     }
     return p;
 }

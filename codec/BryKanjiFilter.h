@@ -1,4 +1,4 @@
-// Kanji code detection and line-by-line conversion between Shift_JIS, JIS and EUC-JP.
+// Kanji code detection and line-by-line conversion between Shift_JIS, JIS, EUC-JP and UTF-8.
 #pragma once
 
 #include "platform/AnsiString.h"
@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-// Values above EUC can occur (they come from stored numbers); they count as UNKNOWN.
-enum class KanjiCode : std::uint8_t { UNKNOWN = 0, SJIS = 1, JIS = 2, EUC = 3 };
+// Values above UTF8 can occur (they come from stored numbers); they count as UNKNOWN.
+enum class KanjiCode : std::uint8_t { UNKNOWN = 0, SJIS = 1, JIS = 2, EUC = 3, UTF8 = 4 };
 
 // Each code a file can be in with its name as stored, listed and typed, in the order the
 // dialogs offer them.
@@ -22,15 +22,18 @@ struct KanjiCodeName {
     KanjiCode value;
     const char* name;
 };
-inline constexpr std::array<KanjiCodeName, 3> kKanjiCodeNames{
-    {{KanjiCode::SJIS, "SJIS"}, {KanjiCode::JIS, "JIS"}, {KanjiCode::EUC, "EUC"}}};
+inline constexpr std::array<KanjiCodeName, 4> kKanjiCodeNames{{{KanjiCode::SJIS, "SJIS"},
+                                                               {KanjiCode::JIS, "JIS"},
+                                                               {KanjiCode::EUC, "EUC"},
+                                                               {KanjiCode::UTF8, "UTF-8"}}};
 
 // What converting one line found.
 struct LineConversion {
     // Characters written as the geta mark 〓 because the target code has no form for them:
-    // malformed bytes, JIS X 0212 characters read from EUC, and, towards EUC and JIS, the
-    // Shift_JIS rows 0xED-0xEE and 0xF0-0xFC, CR, LF, and in JIS SO, SI and an ESC before
-    // '$' or '('.
+    // malformed bytes, JIS X 0212 characters read from EUC into any code but UTF-8, and,
+    // towards EUC and JIS, the Shift_JIS rows 0xED-0xEE and 0xF0-0xFC, CR, LF, and in JIS SO,
+    // SI and an ESC before '$' or '('; from UTF-8, characters that CP932 has no code for;
+    // towards UTF-8, pairs that CP932 leaves unassigned.
     std::size_t geta = 0;
     // Converting the result back to the source code, from the JIS shift state the line was
     // read from, gives the line's bytes again (and ends in ASCII mode, as written JIS does).
@@ -50,7 +53,7 @@ struct LineConversion {
 class BryKanjiFilter {
 public:
     static AnsiString CodeToName(KanjiCode code);
-    // Case-insensitive; any other text gives UNKNOWN.
+    // Case-insensitive, "UTF8" too; any other text gives UNKNOWN.
     static KanjiCode NameToCode(const AnsiString& name);
 
     void SetSourceCode(KanjiCode code);
@@ -124,6 +127,11 @@ private:
     template <bool lineEnds>
     LineConversion AppendConverted(std::string_view line, KanjiCode from, KanjiCode to,
                                    AnsiString& out, Tally& tally);
+    // From the code from into Shift_JIS and on into the code to, the 〓 of both steps noted
+    // in the order of their lines.
+    template <bool lineEnds>
+    void AppendThroughSjis(std::string_view line, KanjiCode from, KanjiCode to, AnsiString& out,
+                           Tally& tally);
     AnsiString Converted(const AnsiString& line, KanjiCode from, KanjiCode to);
     // Gives step room for bound bytes in the scratch and appends what it wrote to out.
     template <typename Step> void AppendVia(AnsiString& out, std::size_t bound, Step step);
@@ -137,6 +145,17 @@ private:
     template <bool lineEnds>
     static unsigned char* EucToSjisInto(const unsigned char* in, std::size_t length,
                                         unsigned char* out, Tally& tally);
+    // Between CP932 and UTF-8 by Microsoft's mapping; EUC-JP's JIS X 0212 characters as
+    // glibc's "EUC-JP" maps them.
+    template <bool lineEnds>
+    static unsigned char* SjisToUtf8Into(const unsigned char* in, std::size_t length,
+                                         unsigned char* out, Tally& tally);
+    template <bool lineEnds>
+    static unsigned char* Utf8ToSjisInto(const unsigned char* in, std::size_t length,
+                                         unsigned char* out, Tally& tally);
+    template <bool lineEnds>
+    static unsigned char* EucToUtf8Into(const unsigned char* in, std::size_t length,
+                                        unsigned char* out, Tally& tally);
     // Sink writes each character read in the code converted to.
     template <typename Sink, bool lineEnds>
     unsigned char* ReadJisInto(const unsigned char* in, std::size_t length, unsigned char* out,
@@ -149,7 +168,9 @@ private:
                                      std::size_t length, Tally& tally);
     // Back to ASCII, as at the end of a line.
     static unsigned char* EndJisLine(unsigned char* out, std::uint8_t& mode);
-    static unsigned char* PutGeta(unsigned char* out, const unsigned char (&geta)[2], Tally& tally);
+    template <std::size_t size>
+    static unsigned char* PutGeta(unsigned char* out, const unsigned char (&geta)[size],
+                                  Tally& tally);
     static void CountGeta(Tally& tally);
     static LineConversion Found(const Tally& tally);
     // From mode to the mode to, as inside a line.
@@ -163,6 +184,7 @@ private:
     std::uint8_t jisMode = JisAscii;
     bool throughSjis = false;
     std::unique_ptr<unsigned char[]> converted; // a step's output before it is appended
+    AnsiString sjisStep; // the first step's output on the way through Shift_JIS
     std::size_t convertedRoom = 0;
     std::unique_ptr<std::size_t[]> noted; // the lines of a slice's 〓 before they are appended
     std::size_t getaLineRoom = 0;

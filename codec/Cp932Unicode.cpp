@@ -398,6 +398,57 @@ bool NormalizeInsertion(std::string_view utf8, std::string& out) {
     return true;
 }
 
+namespace {
+
+void FillFileCharacters(const Tables& t, FileForms& f) {
+    for (int b = 0; b < 256; ++b) {
+        const std::uint32_t entry = t.single[static_cast<size_t>(b)];
+        const bool character = entry != kLead && (entry & kCodeMask) != kRawByteBase + char32_t(b);
+        f.single[static_cast<size_t>(b)] = character ? t.packedSingle[static_cast<size_t>(b)] : 0;
+    }
+    static_assert(FileForms::kCountShift == kCountShift &&
+                  FileForms::kNonCanonical == kPackedNonCanonical);
+    f.pair = t.packedPair;
+    for (char32_t c = 0; c < 0x10000; ++c) {
+        const bool rawByte = c >= kRawByteBase && c < kRawByteBase + 0x100;
+        const bool lineEnd = c == U'\n' || c == U'\r';
+        f.code[c] = rawByte || lineEnd ? FileForms::kNoCode : t.code[c];
+        f.readsBack[c] = f.code[c] != FileForms::kNoCode && t.savedForm[c] == c;
+        f.plainPair[c] = f.readsBack[c] && f.code[c] >= 0x100 ? f.code[c] : 0;
+    }
+}
+
+void FillX0212(FileForms& f) {
+    Converter toUnicode("UTF-32LE", "EUC-JP");
+    std::string out;
+    for (int first = 0xA1; first <= 0xFE; ++first) {
+        for (int second = 0xA1; second <= 0xFE; ++second) {
+            const std::string in{'\x8F', static_cast<char>(first), static_cast<char>(second)};
+            const std::optional<char32_t> c =
+                toUnicode.Convert(in, out) ? SingleCharacter(out) : std::nullopt;
+            if (!c) {
+                continue;
+            }
+            f.x0212[static_cast<size_t>((first - 0xA1) * 94 + second - 0xA1)] =
+                static_cast<char16_t>(*c);
+        }
+    }
+}
+
+std::unique_ptr<FileForms> BuildFileForms() {
+    auto forms = std::make_unique<FileForms>();
+    FillFileCharacters(GetTables(), *forms);
+    FillX0212(*forms);
+    return forms;
+}
+
+} // namespace
+
+const FileForms& GetFileForms() {
+    static const std::unique_ptr<FileForms> kForms = BuildFileForms();
+    return *kForms;
+}
+
 std::string RawByteCharacter(unsigned char byte) {
     std::string out;
     utf8::Append(kRawByteBase + byte, out);

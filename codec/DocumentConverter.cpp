@@ -1,6 +1,7 @@
 #include "codec/DocumentConverter.h"
 
 #include "codec/ChunkPlanner.h"
+#include "codec/CodeDetector.h"
 #include "platform/BackgroundTask.h"
 #include "platform/FileNames.h"
 #include "platform/FileWriteError.h"
@@ -198,13 +199,18 @@ DocumentConverter::~DocumentConverter() = default;
 KanjiCode DocumentConverter::DetectCode() {
     Hold();
     Rewind();
-    for (std::string_view line; Next(line);) {
-        const KanjiCode code = BryKanjiFilter::DetectCode(line);
-        if (code != KanjiCode::UNKNOWN) {
-            return code;
-        }
+    CodeDetector detector;
+    for (std::string_view line; !detector.Decided() && Next(line);) {
+        detector.Add(line);
     }
-    return KanjiCode::UNKNOWN;
+    return detector.Code();
+}
+
+bool DocumentConverter::HasByteOrderMark() {
+    Hold();
+    Rewind();
+    std::string_view line;
+    return Next(line) && line.starts_with(CodeDetector::kByteOrderMark);
 }
 
 NewlineType DocumentConverter::LastLineEnd() {
@@ -221,7 +227,7 @@ NewlineType DocumentConverter::LastLineEnd() {
 
 void DocumentConverter::Decode(KanjiCode from, const DecodedLineSink& sink) {
     LineDecoder decoder(reading, from);
-    Rewind();
+    Rewind(from);
     for (std::string_view line; Next(line);) {
         std::string_view sjis;
         const LineConversion read = decoder.Decode(line, sjis);
@@ -233,7 +239,7 @@ void DocumentConverter::CountGeta(KanjiCode from, KanjiCode to, const GetaReport
     Hold();
     LineConverter converter(reading, writing, from, to, report);
     AnsiString scratch;
-    Rewind();
+    Rewind(from);
     for (std::string_view line; Next(line);) {
         scratch.clear();
         converter.Convert(line, scratch);
@@ -241,8 +247,12 @@ void DocumentConverter::CountGeta(KanjiCode from, KanjiCode to, const GetaReport
 }
 
 void DocumentConverter::Convert(KanjiCode from, KanjiCode to, BryNewlineFilter& output,
-                                const GetaReport& report) {
+                                const GetaReport& report, bool byteOrderMark) {
     try {
+        if (byteOrderMark && to == KanjiCode::UTF8) {
+            AnsiString mark(CodeDetector::kByteOrderMark);
+            output.WriteBlock(mark);
+        }
         if (IsSeekable()) {
             ConvertInChunks(from, to, output, report);
         } else {
@@ -278,7 +288,8 @@ void DocumentConverter::ConvertInChunks(KanjiCode from, KanjiCode to, BryNewline
     // Made for a second chunk only: most files in a batch have one, and a thread each cost
     // more than converting them. Last, so that it ends before what it works on goes.
     std::optional<BackgroundTask> second;
-    ChunkPlanner planner(fd, start, from, chunkSize);
+    Rewind(from);
+    ChunkPlanner planner(fd, DocumentStart(), from, chunkSize);
     for (bool more = planner.Next(chunk); more;) {
         const bool hasNext = planner.Next(next);
         const bool together = hasNext && next.jisStart.has_value();
@@ -308,7 +319,7 @@ void DocumentConverter::ConvertLines(KanjiCode from, KanjiCode to, BryNewlineFil
     LineConverter converter(reading, writing, from, to, report);
     const BryNewlineFilter::LineTransform transform =
         [&converter](std::string_view line, AnsiString& out) { converter.Convert(line, out); };
-    Rewind();
+    Rewind(from);
     for (std::string_view line; Next(line);) {
         output.WriteLine(line, transform);
     }
@@ -383,10 +394,22 @@ bool DocumentConverter::Spill() {
     return true;
 }
 
-void DocumentConverter::Rewind() {
+// A regular file is read from past the mark, as its chunks are; other input passes over it
+// in its first line, so that it is not held for that.
+void DocumentConverter::Rewind(KanjiCode from) {
+    skipped = 0;
+    markInFirstLine = false;
+    if (from == KanjiCode::UTF8) {
+        if (IsSeekable() && HasByteOrderMark()) {
+            skipped = CodeDetector::kByteOrderMark.size();
+        } else {
+            markInFirstLine = true;
+        }
+    }
     heldNext = 0;
+    firstLine = true;
     if (!held) {
-        input.AttachForRead(fd, start);
+        input.AttachForRead(fd, DocumentStart());
     }
 }
 
@@ -396,6 +419,7 @@ bool DocumentConverter::Next(std::string_view& line) {
             return false;
         }
         line = held->Strings(heldNext++);
+        PassOverMark(line);
         return true;
     }
     try {
@@ -404,8 +428,16 @@ bool DocumentConverter::Next(std::string_view& line) {
             return false;
         }
         line = input.ReadLineView();
+        PassOverMark(line);
         return true;
     } catch (const BryNewlineFilterIOException& e) {
         throw DocumentInputError(e);
     }
+}
+
+void DocumentConverter::PassOverMark(std::string_view& line) {
+    if (firstLine && markInFirstLine && line.starts_with(CodeDetector::kByteOrderMark)) {
+        line.remove_prefix(CodeDetector::kByteOrderMark.size());
+    }
+    firstLine = false;
 }

@@ -37,8 +37,11 @@ public:
 
     // A line longer than bytes fails reading with EFBIG before it is held whole.
     void SetLongestLine(std::size_t bytes) { input.SetLongestLine(bytes); }
-    // The code of the first line whose bytes decide one, or UNKNOWN.
+    // The code as CodeDetector tells it, or UNKNOWN.
     KanjiCode DetectCode();
+    // Whether the document starts with the UTF-8 byte order mark: read as UTF-8, it is no
+    // text, and no step hands it over or writes it.
+    bool HasByteOrderMark();
     // The line end that reading meets last, or UNKNOWN.
     NewlineType LastLineEnd();
     // Hands over each line's Shift_JIS form as the load step makes it (from UNKNOWN reads as
@@ -54,8 +57,9 @@ public:
     // be written back from its Shift_JIS form is written as read when from is to. A regular
     // file goes in chunks of whole lines, two at a time on two threads, written in order and
     // with the 〓 reported in order; any other input that none of the above held is read as
-    // it comes, so only once.
-    void Convert(KanjiCode from, KanjiCode to, BryNewlineFilter& output, const GetaReport& report);
+    // it comes, so only once. With byteOrderMark, output in UTF-8 starts with one.
+    void Convert(KanjiCode from, KanjiCode to, BryNewlineFilter& output, const GetaReport& report,
+                 bool byteOrderMark = false);
 
 private:
     class LineDecoder;
@@ -69,8 +73,11 @@ private:
 
     void Hold();
     bool Spill();
-    void Rewind();
+    // Reading starts again, past the byte order mark when the lines are read in code from.
+    void Rewind(KanjiCode from = KanjiCode::UNKNOWN);
+    off_t DocumentStart() const { return start + static_cast<off_t>(skipped); }
     bool Next(std::string_view& line);
+    void PassOverMark(std::string_view& line);
     bool IsSeekable() const { return start >= 0; }
 
     int fd; // the caller's, or once a pipe is spilled, spill's
@@ -83,4 +90,7 @@ private:
     std::unique_ptr<TStringList> held; // a non-seekable input, once read whole
     NewlineType heldNewline = NewlineType::UNKNOWN;
     int heldNext = 0;
+    std::size_t skipped = 0;      // bytes of a byte order mark that reading starts after
+    bool markInFirstLine = false; // or, where it cannot, that the first line passes over
+    bool firstLine = true;
 };

@@ -1,5 +1,6 @@
 #include "codec/DocumentPipeline.h"
 
+#include "codec/CodeDetector.h"
 #include "platform/BackgroundTask.h"
 
 #include <cstddef>
@@ -14,16 +15,20 @@ LoadedDocument Decode(const BryNewlineFilter& newlineFilter, BryKanjiFilter& kan
                       std::optional<KanjiCode> writeCode) {
     KanjiCode code = stated;
     if (code == KanjiCode::UNKNOWN) {
-        for (const AnsiString& line : *raw) {
-            code = kanjiFilter.DetectSourceCode(line);
-            if (code != KanjiCode::UNKNOWN) {
-                break;
-            }
+        CodeDetector detector;
+        for (int i = 0; i < raw->Count() && !detector.Decided(); ++i) {
+            detector.Add(raw->Strings(i));
         }
+        code = detector.Code();
     }
     kanjiFilter.SetSourceCode(code == KanjiCode::UNKNOWN ? KanjiCode::SJIS : code);
     kanjiFilter.SetTargetCode(KanjiCode::SJIS);
     const KanjiCode source = kanjiFilter.GetSourceCode();
+    const bool byteOrderMark = source == KanjiCode::UTF8 && !raw->IsEmpty() &&
+                               raw->Strings(0).starts_with(CodeDetector::kByteOrderMark);
+    if (byteOrderMark) {
+        raw->Strings(0).erase(0, CodeDetector::kByteOrderMark.size());
+    }
     LineOrigins origins{source, {}, {}};
     const bool keep = !writeCode || *writeCode == source;
     // Line by line in place: the same result as ConvertLines without a second list, and
@@ -44,7 +49,8 @@ LoadedDocument Decode(const BryNewlineFilter& newlineFilter, BryKanjiFilter& kan
             line.assign(converted);
         }
     }
-    return {std::move(raw), std::move(origins), code, source, newlineFilter.GetNewlineType()};
+    return {std::move(raw), std::move(origins), code, source, newlineFilter.GetNewlineType(),
+            byteOrderMark};
 }
 
 // The transform for the newline filter: each line as the writer writes it, in order, as
@@ -254,13 +260,18 @@ std::vector<GetaLine> CountGeta(BryKanjiFilter& kanjiFilter, const TStringList& 
 
 bool WriteLines(BryNewlineFilter& newlineFilter, BryKanjiFilter& kanjiFilter,
                 const AnsiString& path, const LineSource& source, KanjiCode kanjiCode,
-                NewlineType newlineType, KanjiCode keptCode, const GetaConfirm& confirm) {
+                NewlineType newlineType, KanjiCode keptCode, const GetaConfirm& confirm,
+                bool byteOrderMark) {
     newlineFilter.SetNewlineType(newlineType);
     std::vector<GetaLine> geta;
     const GetaReport collect = [&geta](const GetaLine& line) { geta.push_back(line); };
     SourceLineWriter writer(kanjiFilter, kanjiCode, keptCode, collect);
     newlineFilter.OpenForWrite(path);
     try {
+        if (byteOrderMark && kanjiCode == KanjiCode::UTF8) {
+            AnsiString mark(CodeDetector::kByteOrderMark);
+            newlineFilter.WriteBlock(mark);
+        }
         WriteBatched(source, newlineFilter, writer);
         if (!geta.empty() && confirm && !confirm(geta)) {
             newlineFilter.Abandon();

@@ -18,6 +18,7 @@ struct LoadedDocument {
     KanjiCode detectedCode; // UNKNOWN when no line decided
     KanjiCode kanjiCode;    // as recorded: SJIS for an undecided file
     NewlineType newlineType;
+    bool byteOrderMark = false; // a UTF-8 document began with one, not among the lines
 };
 
 // stated UNKNOWN detects the code. writeCode, when the caller already knows the code it
@@ -56,7 +57,9 @@ using GetaConfirm = std::function<bool(const std::vector<GetaLine>&)>;
 
 // WriteDocument with the lines taken from source as they are written, so no list of them is
 // held and one pass both counts the 〓 and writes; a line given with its bytes as read is
-// written with them when kanjiCode is keptCode. False when confirm refused the 〓.
+// written with them when kanjiCode is keptCode. With byteOrderMark, a file in UTF-8 starts
+// with one. False when confirm refused the 〓.
 bool WriteLines(BryNewlineFilter& newlineFilter, BryKanjiFilter& kanjiFilter,
                 const AnsiString& path, const LineSource& source, KanjiCode kanjiCode,
-                NewlineType newlineType, KanjiCode keptCode, const GetaConfirm& confirm = {});
+                NewlineType newlineType, KanjiCode keptCode, const GetaConfirm& confirm = {},
+                bool byteOrderMark = false);

@@ -45,7 +45,7 @@ QRadioButton* AddRadioButton(QWidget* parent, const QString& caption, int left, 
 using KanjiCodeButtons = std::array<QRadioButton*, kKanjiCodeNames.size()>;
 using NewlineTypeButtons = std::array<QRadioButton*, kNewlineTypeNames.size()>;
 
-// Checks the button of a code from 1 to 3; any other value changes nothing.
+// Checks the button of a code from 1 to 4; any other value changes nothing.
 void CheckKanjiCode(const KanjiCodeButtons& buttons, KanjiCode code);
 void CheckNewlineType(const NewlineTypeButtons& buttons, NewlineType type);
 // The code of the checked button, UNKNOWN when none is checked.

@@ -36,13 +36,13 @@ AnsiString CellText(const QTreeWidgetItem* row, Column column) {
 TZuvExtensionMaintenanceForm::TZuvExtensionMaintenanceForm(QWidget* parent) : TForm(parent) {
     setObjectName(QStringLiteral("ZuvExtensionMaintenanceForm"));
     SetCaption("Z.U.V.Editorちゃん 拡張子設定");
-    SetDialogFrame(this, 313, 325);
+    SetDialogFrame(this, 385, 325);
     SetFormFont(this);
 
     // Created in tab order. No default button: Enter in the edit field must not end
     // the dialog and drop a setting that was not Set.
-    ExtensionOKButton = AddButton(this, QStringLiteral("OK"), 80, 296, 75, 25);
-    ExtensionCancelButton = AddButton(this, QStringLiteral("CANCEL"), 168, 296, 75, 25);
+    ExtensionOKButton = AddButton(this, QStringLiteral("OK"), 112, 296, 75, 25);
+    ExtensionCancelButton = AddButton(this, QStringLiteral("CANCEL"), 200, 296, 75, 25);
     CreateListView();
     CreateInputFields();
 
@@ -60,7 +60,7 @@ TZuvExtensionMaintenanceForm::TZuvExtensionMaintenanceForm(QWidget* parent) : TF
 
 void TZuvExtensionMaintenanceForm::CreateListView() {
     ExtensionListView = new QTreeWidget(this);
-    ExtensionListView->setGeometry(0, 0, 313, 185);
+    ExtensionListView->setGeometry(0, 0, 385, 185);
     ExtensionListView->setColumnCount(3);
     ExtensionListView->setHeaderLabels(
         {QStringLiteral("拡張子"), QStringLiteral("漢字コード"), QStringLiteral("改行コード")});
@@ -81,17 +81,19 @@ void TZuvExtensionMaintenanceForm::CreateListView() {
 
 void TZuvExtensionMaintenanceForm::CreateInputFields() {
     ExtensionGroupBox = new QGroupBox(QStringLiteral("拡張子設定"), this);
-    ExtensionGroupBox->setGeometry(0, 192, 313, 97);
+    ExtensionGroupBox->setGeometry(0, 192, 385, 97);
     ExtensionEdit = new QLineEdit(ExtensionGroupBox);
     ExtensionEdit->setGeometry(64, 13, 121, 20);
     ExtensionEditLabel = AddLabel(ExtensionGroupBox, QStringLiteral("拡張子："), 16, 17);
     ExtensionCodeLabel = AddLabel(ExtensionGroupBox, QStringLiteral("漢字コード："), 16, 41);
     ExtensionNewlineLabel = AddLabel(ExtensionGroupBox, QStringLiteral("改行コード："), 16, 65);
 
-    ExtensionCodePanel = AddPanel(this, 80, 228, 161, 25);
+    ExtensionCodePanel = AddPanel(this, 80, 228, 225, 25);
     ExtensionSJISButton = AddRadioButton(ExtensionCodePanel, QStringLiteral("SJIS"), 0, 4, 49, 17);
     ExtensionJISButton = AddRadioButton(ExtensionCodePanel, QStringLiteral("JIS"), 56, 4, 49, 17);
     ExtensionEUCButton = AddRadioButton(ExtensionCodePanel, QStringLiteral("EUC"), 112, 4, 49, 17);
+    ExtensionUTF8Button =
+        AddRadioButton(ExtensionCodePanel, QStringLiteral("UTF-8"), 168, 4, 57, 17);
 
     ExtensionNewlinePanel = AddPanel(this, 80, 252, 161, 25);
     ExtensionCRLFButton =
@@ -100,7 +102,7 @@ void TZuvExtensionMaintenanceForm::CreateInputFields() {
     ExtensionLFButton = AddRadioButton(ExtensionNewlinePanel, QStringLiteral("LF"), 112, 4, 49, 17);
     ResetInputFields();
 
-    ExtensionSettingPanel = AddPanel(this, 240, 208, 65, 73);
+    ExtensionSettingPanel = AddPanel(this, 312, 208, 65, 73);
     ExtensionSetButton = AddButton(ExtensionSettingPanel, QStringLiteral("設定"), 6, 8, 59, 25);
     ExtensionDeleteButton = AddButton(ExtensionSettingPanel, QStringLiteral("削除"), 6, 40, 59, 25);
 }
@@ -148,7 +150,8 @@ void TZuvExtensionMaintenanceForm::ShowSelectedItem() {
     if (code == KanjiCode::UNKNOWN) {
         return;
     }
-    CheckKanjiCode({ExtensionSJISButton, ExtensionJISButton, ExtensionEUCButton}, code);
+    CheckKanjiCode(
+        {ExtensionSJISButton, ExtensionJISButton, ExtensionEUCButton, ExtensionUTF8Button}, code);
     CheckNewlineType({ExtensionCRLFButton, ExtensionCRButton, ExtensionLFButton},
                      ValueNamed(kNewlineTypeNames, CellText(row, NewlineTypeColumn)));
 }
@@ -164,8 +167,8 @@ void TZuvExtensionMaintenanceForm::ExtensionListViewKeyUp(int, Qt::KeyboardModif
 void TZuvExtensionMaintenanceForm::ExtensionSetButtonClick() {
     auto info = std::make_unique<ZuvExtensionInfo>();
     info->SetExtension(ToAnsiString(ExtensionEdit->text()));
-    const KanjiCode code =
-        CheckedKanjiCode({ExtensionSJISButton, ExtensionJISButton, ExtensionEUCButton});
+    const KanjiCode code = CheckedKanjiCode(
+        {ExtensionSJISButton, ExtensionJISButton, ExtensionEUCButton, ExtensionUTF8Button});
     const NewlineType type =
         CheckedNewlineType({ExtensionCRLFButton, ExtensionCRButton, ExtensionLFButton});
     if (info->GetExtension().empty() || code == KanjiCode::UNKNOWN ||

@@ -33,6 +33,7 @@ public:
     QRadioButton* ExtensionSJISButton;
     QRadioButton* ExtensionJISButton;
     QRadioButton* ExtensionEUCButton;
+    QRadioButton* ExtensionUTF8Button;
     QFrame* ExtensionNewlinePanel;
     QRadioButton* ExtensionCRLFButton;
     QRadioButton* ExtensionCRButton;

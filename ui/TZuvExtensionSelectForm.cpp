@@ -48,10 +48,10 @@ QString FitNotice(const QLabel& label, const QString& notice) {
 TZuvExtensionSelectForm::TZuvExtensionSelectForm(QWidget* parent) : TForm(parent) {
     setObjectName(QStringLiteral("ZuvExtensionSelectForm"));
     SetCaption("Z.U.V.Editorちゃん コード確認");
-    SetDialogFrame(this, 324, 144);
+    SetDialogFrame(this, 348, 144);
     SetFormFont(this);
 
-    NoticeLabel = AddCenteredLabel(this, 16, 8, 289, 41);
+    NoticeLabel = AddCenteredLabel(this, 16, 8, 313, 41);
     NoticeLabel->setWordWrap(false);
     ExtensionKanjiLabel = AddLabel(this, QStringLiteral("漢字コード："), 48, 56);
     ExtensionNewlineLabel = AddLabel(this, QStringLiteral("改行コード："), 48, 86);
@@ -64,14 +64,16 @@ TZuvExtensionSelectForm::TZuvExtensionSelectForm(QWidget* parent) : TForm(parent
     ExtensionLFButton = AddRadioButton(ExtensionNewlinePanel, QStringLiteral("LF"), 112, 4, 49, 17);
     ExtensionCRLFButton->setChecked(true);
 
-    ExtensionCodePanel = AddPanel(this, 112, 52, 161, 25);
+    ExtensionCodePanel = AddPanel(this, 112, 52, 225, 25);
     ExtensionSJISButton = AddRadioButton(ExtensionCodePanel, QStringLiteral("SJIS"), 0, 0, 49, 21);
     ExtensionJISButton = AddRadioButton(ExtensionCodePanel, QStringLiteral("JIS"), 56, 4, 49, 17);
     ExtensionEUCButton = AddRadioButton(ExtensionCodePanel, QStringLiteral("EUC"), 112, 4, 49, 17);
+    ExtensionUTF8Button =
+        AddRadioButton(ExtensionCodePanel, QStringLiteral("UTF-8"), 168, 4, 57, 17);
     ExtensionSJISButton->setChecked(true);
 
-    OkButton = AddButton(this, QStringLiteral("うん"), 88, 112, 75, 25);
-    CancelButton = AddButton(this, QStringLiteral("ううん"), 176, 112, 75, 25);
+    OkButton = AddButton(this, QStringLiteral("うん"), 100, 112, 75, 25);
+    CancelButton = AddButton(this, QStringLiteral("ううん"), 188, 112, 75, 25);
     // Enter on a radio button confirms the codes just chosen.
     SetDefaultButton(OkButton);
     ConnectHandler(OkButton, &QPushButton::clicked, this, [this] { OkButtonClick(); });
@@ -81,7 +83,8 @@ TZuvExtensionSelectForm::TZuvExtensionSelectForm(QWidget* parent) : TForm(parent
 }
 
 void TZuvExtensionSelectForm::SetKanjiCode(KanjiCode code) {
-    CheckKanjiCode({ExtensionSJISButton, ExtensionJISButton, ExtensionEUCButton}, code);
+    CheckKanjiCode(
+        {ExtensionSJISButton, ExtensionJISButton, ExtensionEUCButton, ExtensionUTF8Button}, code);
 }
 
 void TZuvExtensionSelectForm::SetNewlineType(NewlineType type) {
@@ -89,7 +92,8 @@ void TZuvExtensionSelectForm::SetNewlineType(NewlineType type) {
 }
 
 KanjiCode TZuvExtensionSelectForm::GetKanjiCode() const {
-    return CheckedKanjiCode({ExtensionSJISButton, ExtensionJISButton, ExtensionEUCButton});
+    return CheckedKanjiCode(
+        {ExtensionSJISButton, ExtensionJISButton, ExtensionEUCButton, ExtensionUTF8Button});
 }
 
 NewlineType TZuvExtensionSelectForm::GetNewlineType() const {

@@ -25,6 +25,7 @@ public:
     QRadioButton* ExtensionSJISButton;
     QRadioButton* ExtensionJISButton;
     QRadioButton* ExtensionEUCButton;
+    QRadioButton* ExtensionUTF8Button;
     QPushButton* OkButton;
     QPushButton* CancelButton;
     QLabel* NoticeLabel;

@@ -132,7 +132,7 @@ DialogScript& DialogScript::File(const std::string& path) {
 
 DialogScript& DialogScript::Codes(const std::string& kanji, const std::string& newline) {
     return Then([kanji, newline](QWidget* dialog, std::string& record) {
-        record = Checked(dialog, {"SJIS", "JIS", "EUC"});
+        record = Checked(dialog, {"SJIS", "JIS", "EUC", "UTF-8"});
         if (NewlinePanelShown(dialog)) {
             record += " " + Checked(dialog, {"CRLF", "CR", "LF"});
         }

@@ -67,6 +67,12 @@ const std::string kJisAcross =
           "1B 28 49 31 32 33 34 1B 28 42", "63"});
 // Shift_JIS: a duplicate code (NEC-selected IBM), an invalid byte, a user-defined character.
 const std::string kSjis = File({"ED 40 61", "80 41", "F0 40", "82 A0"});
+// UTF-8 with the byte order mark: the other form of the wave dash, characters Shift_JIS
+// cannot hold (é, 😀), an invalid byte.
+const std::string kUtf8 =
+    File({"EF BB BF E3 81 82", "E3 80 9C 61", "C3 A9 F0 9F 98 80", "E3 81 61", "61 62 63"});
+// UTF-8 with LF and no mark.
+const std::string kUtf8Lf = Hex("E6 BC A2 0A E3 80 9C 61 0A EF BD B1 0A");
 
 struct RoundTripCase {
     const char* name;
@@ -91,6 +97,11 @@ const RoundTripCase kRoundTrips[] = {
      File({"1B 24 42 24 22 1B 28 4A", "61 1B 24 42 79 21", "7C 7E 80 1B 28 42 62",
            "78 0E 31 32 33 34 0F", "63"})},
     {"Sjis", &kSjis, "SJIS", kSjis, 1, File({"ED 40 61", "78 80 41", "F0 40", "82 A0"})},
+    // The mark is no text: a change on the first line keeps it before the line.
+    {"Utf8", &kUtf8, "UTF-8", kUtf8, 0,
+     File({"EF BB BF 78 E3 81 82", "E3 80 9C 61", "C3 A9 F0 9F 98 80", "E3 81 61", "61 62 63"})},
+    // Changed, a wave dash is written in the form Shift_JIS reads back as.
+    {"Utf8Lf", &kUtf8Lf, "UTF-8", kUtf8Lf, 1, Hex("E6 BC A2 0A 78 EF BD 9E 61 0A EF BD B1 0A")},
 };
 
 class RoundTrip : public NeverDamaged, public ::testing::WithParamInterface<RoundTripCase> {};
@@ -141,6 +152,8 @@ TEST_F(NeverDamaged, KeptJisLineShiftsToItsModeAfterTheLineAboveIsDeleted) {
 
 // 髙 (an IBM extension) twice on line 2 and a user-defined character on line 3.
 const std::string kUnmappable = File({"61", "FB FC 82 A0 FB FC", "F0 40"});
+// The same in UTF-8: the user-defined character is U+E000.
+const std::string kUnmappableUtf8 = File({"61", "E9 AB 99 E3 81 82 E9 AB 99", "EE 80 80"});
 const char kGetaQuestion[] = "3個の文字は〓になっちゃうよ（最初は2行目）。\n保存する？";
 
 void StoreTxtSetting(const char* kanji, const char* newline) {
@@ -158,13 +171,15 @@ struct QuestionCase {
     const char* code;
     Reply reply;
     std::string written; // saved.txt, empty: not written
+    const std::string* file = &kUnmappable;
+    const char* opened = "SJIS"; // the code the file is read in
 };
 
 class GetaQuestion : public NeverDamaged, public ::testing::WithParamInterface<QuestionCase> {};
 
 TEST_P(GetaQuestion, SaveAsAsksBeforeWritingGeta) {
     const QuestionCase& c = GetParam();
-    const auto editor = Open(kUnmappable);
+    const auto editor = Open(*c.file);
     TypeAt(*editor, 0, "x");
     const TStringList before = *editor->View()->GetLines();
     {
@@ -183,7 +198,7 @@ TEST_P(GetaQuestion, SaveAsAsksBeforeWritingGeta) {
     }
     // No keeps the document, its name, its codes and its modified flag as they were.
     EXPECT_EQ(editor->FileName(), dir.File(yes ? "saved.txt" : "doc.txt"));
-    EXPECT_EQ(Form(*editor).StatusText(0), yes ? c.code : "SJIS");
+    EXPECT_EQ(Form(*editor).StatusText(0), yes ? c.code : c.opened);
     EXPECT_EQ(Form(*editor).StatusText(1), yes ? "LF" : "CR LF");
     EXPECT_EQ(editor->View()->IsModified(), !yes);
     EXPECT_EQ(*editor->View()->GetLines(), before);
@@ -195,13 +210,16 @@ TEST_P(GetaQuestion, SaveAsAsksBeforeWritingGeta) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, GetaQuestion,
-    ::testing::Values(QuestionCase{"EucYes", "EUC", Reply::Yes,
-                                   Hex("78 61 0A A2 AE A4 A2 A2 AE 0A A2 AE 0A")},
-                      QuestionCase{"EucNo", "EUC", Reply::No, ""},
-                      QuestionCase{"JisYes", "JIS", Reply::Yes,
-                                   Hex("78 61 0A 1B 24 42 22 2E 24 22 22 2E 1B 28 4A 0A 1B 24 42 "
-                                       "22 2E 1B 28 4A 0A")},
-                      QuestionCase{"JisCloseBox", "JIS", Reply::CloseBox, ""}),
+    ::testing::Values(
+        QuestionCase{"EucYes", "EUC", Reply::Yes, Hex("78 61 0A A2 AE A4 A2 A2 AE 0A A2 AE 0A")},
+        QuestionCase{"EucNo", "EUC", Reply::No, ""},
+        QuestionCase{"JisYes", "JIS", Reply::Yes,
+                     Hex("78 61 0A 1B 24 42 22 2E 24 22 22 2E 1B 28 4A 0A 1B 24 42 "
+                         "22 2E 1B 28 4A 0A")},
+        QuestionCase{"JisCloseBox", "JIS", Reply::CloseBox, ""},
+        QuestionCase{"Utf8ToEucYes", "EUC", Reply::Yes,
+                     Hex("78 61 0A A2 AE A4 A2 A2 AE 0A A2 AE 0A"), &kUnmappableUtf8, "UTF-8"},
+        QuestionCase{"Utf8ToJisNo", "JIS", Reply::No, "", &kUnmappableUtf8, "UTF-8"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // Saving in Shift_JIS writes every character as it is: no question.
@@ -235,6 +253,24 @@ TEST_F(NeverDamaged, SaveBeforeOpeningAsksToo) {
     EXPECT_EQ(editor->FileName(), dir.File("doc.txt"));
     EXPECT_EQ(editor->GetKanjiCode(), KanjiCode::SJIS);
     EXPECT_TRUE(editor->View()->IsModified());
+}
+
+// The byte order mark goes with the document read with it while it stays in UTF-8; saved in
+// another code first, it is gone.
+TEST_F(NeverDamaged, TheByteOrderMarkStaysWhileTheDocumentStaysUtf8) {
+    const auto editor = Open(Hex("EF BB BF E3 81 82 0D 0A"));
+    const auto saveAs = [&](const char* name, const char* code) {
+        zuvtest::DialogScript script;
+        script.File(dir.File(name));
+        script.Codes(code, "CRLF");
+        Form(*editor).MainMenu_File_SaveAs->trigger();
+        EXPECT_TRUE(script.AllStepsRun()) << name;
+        EXPECT_TRUE(script.Unexpected().empty()) << name;
+        return zuvtest::ReadBytes(dir.File(name));
+    };
+    EXPECT_EQ(saveAs("a.txt", "UTF-8"), Hex("EF BB BF E3 81 82 0D 0A"));
+    EXPECT_EQ(saveAs("b.txt", "SJIS"), Hex("82 A0 0D 0A"));
+    EXPECT_EQ(saveAs("c.txt", "UTF-8"), Hex("E3 81 82 0D 0A"));
 }
 
 // A JIS X 0212 character of an EUC file shows as 〓; saved as JIS, that 〓 is in the text

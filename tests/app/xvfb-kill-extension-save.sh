@@ -73,7 +73,7 @@ for run in $(seq "$runs"); do
   xdotool type --delay 20 a000
   xdotool mousemove --window "$dialog" 198 240 click 1
   xdotool mousemove --window "$dialog" 198 264 click 1
-  xdotool mousemove --window "$dialog" 275 228 click 1 sleep 0.3
+  xdotool mousemove --window "$dialog" 347 228 click 1 sleep 0.3
   delay=$(printf '0.%03d' $((RANDOM % 400)))
   xdotool mousemove --window "$dialog" 117 308 click 1
   sleep "$delay"

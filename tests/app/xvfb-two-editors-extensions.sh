@@ -47,7 +47,7 @@ add_and_confirm() {
   xdotool windowfocus --sync "$dialog"
   xdotool mousemove --window "$dialog" 124 215 click 1 sleep 0.2
   xdotool type --delay 20 "$extension"
-  xdotool mousemove --window "$dialog" 275 228 click 1 sleep 0.2
+  xdotool mousemove --window "$dialog" 347 228 click 1 sleep 0.2
   xdotool mousemove --window "$dialog" 117 308 click 1
   for _ in $(seq 100); do
     grep -qF "\"Extension\"=\"$extension\"" "$hive" 2>/dev/null && return 0

@@ -180,6 +180,31 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   "zuvconv: 1 converted, 0 unchanged, 0 failed, 0 〓 written",
                   {{"e.txt", "a\xA4\xA2\r\nb\r\n"}}},
+        // UTF-8 both ways; one already in UTF-8 with its mark stays as it is with --bom
+        BatchCase{"into and out of utf-8",
+                  {{"s.txt", kSjis},
+                   {"u.txt", "\xEF\xBB\xBF"
+                             "a\xE3\x81\x82\r\n"},
+                   {"x.txt", "\xF0\x9F\x98\x80\r\n"}},
+                  "--to utf8 --bom",
+                  {"s.txt", "u.txt", "x.txt"},
+                  0,
+                  "",
+                  "zuvconv: 2 converted, 1 unchanged, 0 failed, 0 〓 written",
+                  {{"s.txt", "\xEF\xBB\xBF"
+                             "a\xE3\x81\x82\r\n"},
+                   {"u.txt", "\xEF\xBB\xBF"
+                             "a\xE3\x81\x82\r\n"},
+                   {"x.txt", "\xEF\xBB\xBF\xF0\x9F\x98\x80\r\n"}}},
+        BatchCase{"utf-8 strict into euc",
+                  {{"u.txt", "a\xE3\x81\x82\r\n"}, {"x.txt", "\xE3\x81\x82\xC3\xA9\r\n"}},
+                  "--to euc --strict",
+                  {"u.txt", "x.txt"},
+                  1,
+                  "zuvconv: x.txt:1: 1 character has no EUC form, written as 〓\n"
+                  "zuvconv: x.txt: not converted: 1 character would be written as 〓\n",
+                  "zuvconv: 1 converted, 0 unchanged, 1 failed, 0 〓 written",
+                  {{"u.txt", kEuc}, {"x.txt", "\xE3\x81\x82\xC3\xA9\r\n"}}},
         // the content is the file's first bytes
         BatchCase{"shorter content",
                   {{"e.txt", "abc\r\n"}},

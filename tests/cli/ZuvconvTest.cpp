@@ -36,6 +36,10 @@ Outcome Zuvconv(const TempDir& dir, const std::string& args, const std::string& 
 const std::string kSjisText = "a\x82\xA0\r\n\xB1\r\n";
 const std::string kEucText = "a\xA4\xA2\n\x8E\xB1\n";
 const std::string kJisText = "a\x1B$B$\"\x1B(J\r\x0E\x31\x0F\r";
+// The same text in UTF-8, with kanji: "aあ漢", "ｱ".
+const std::string kUtf8Text = "a\xE3\x81\x82\xE6\xBC\xA2\r\n\xEF\xBD\xB1\r\n";
+const std::string kSjisKanji = "a\x82\xA0\x8A\xBF\r\n\xB1\r\n";
+const std::string kBom = "\xEF\xBB\xBF";
 
 struct ConvertCase {
     const char* name;
@@ -78,7 +82,24 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertCase{"stated code wins", kEucText, "--from sjis --to sjis", kEucText},
         // no line end: CR LF, and the last line gets one too
         ConvertCase{"no line end", "abc", "", "abc\r\n"},
-        ConvertCase{"empty input", "", "--to jis", ""}),
+        ConvertCase{"empty input", "", "--to jis", ""},
+        ConvertCase{"sjis to utf-8", kSjisKanji, "--to utf8", kUtf8Text},
+        ConvertCase{"utf-8 to sjis", kUtf8Text, "--from utf-8", kSjisKanji},
+        ConvertCase{"detected utf-8 to euc", kUtf8Text, "--to euc --newline lf",
+                    "a\xA4\xA2\xB4\xC1\n\x8E\xB1\n"},
+        ConvertCase{"euc to utf-8", "a\xA4\xA2\xB4\xC1\r\n\x8E\xB1\r\n", "--to UTF-8", kUtf8Text},
+        ConvertCase{"jis to utf-8", kJisText, "--to Utf8 --newline crlf",
+                    "a\xE3\x81\x82\r\n\xEF\xBD\xB1\r\n"},
+        ConvertCase{"utf-8 to jis", kUtf8Text, "--to jis --newline cr",
+                    "a\x1B$B$\"4A\x1B(J\r\x0E\x31\x0F\r"},
+        // The byte order mark is no text: dropped, and written only when asked for.
+        ConvertCase{"a byte order mark read is dropped", kBom + kUtf8Text, "", kSjisKanji},
+        ConvertCase{"utf-8 without --bom has none", kBom + kUtf8Text, "--to utf8", kUtf8Text},
+        ConvertCase{"--bom writes one into utf-8", kSjisKanji, "--to utf8 --bom", kBom + kUtf8Text},
+        ConvertCase{"--bom keeps the one read", kBom + kUtf8Text, "--bom --to utf-8",
+                    kBom + kUtf8Text},
+        ConvertCase{"--bom writes none into sjis", kUtf8Text, "--bom", kSjisKanji},
+        ConvertCase{"--bom into an empty utf-8 file", "", "--bom --to utf8", kBom}),
     zuvtest::CaseName());
 
 TEST(Guessing, PrintsCodeAndLastLineEnd) {
@@ -86,9 +107,18 @@ TEST(Guessing, PrintsCodeAndLastLineEnd) {
     WriteBytes(dir.File("euc.txt"), "x\n\xA4\xA2\r");
     WriteBytes(dir.File("ascii.txt"), "plain");
     WriteBytes(dir.File("jis.txt"), kJisText);
-    const Outcome run = Zuvconv(dir, "--guess euc.txt ascii.txt jis.txt");
+    WriteBytes(dir.File("utf8.txt"), kUtf8Text);
+    WriteBytes(dir.File("bom.txt"), kBom + "abc\n");
+    // Valid two-byte UTF-8 that is half-width katakana in Shift_JIS decides as before.
+    WriteBytes(dir.File("kana.txt"), "\xC3\xBD\xC4\x80\n");
+    // A Shift_JIS line after valid UTF-8 makes the file Shift_JIS.
+    WriteBytes(dir.File("mixed.txt"), "\xE3\x81\x82\n\x82\xA0\n");
+    const Outcome run =
+        Zuvconv(dir, "--guess euc.txt ascii.txt jis.txt utf8.txt bom.txt kana.txt mixed.txt");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "euc.txt: EUC CR\nascii.txt: UNKNOWN UNKNOWN\njis.txt: JIS CR\n");
+    EXPECT_EQ(run.out, "euc.txt: EUC CR\nascii.txt: UNKNOWN UNKNOWN\njis.txt: JIS CR\n"
+                       "utf8.txt: UTF-8 CR LF\nbom.txt: UTF-8 LF\nkana.txt: EUC LF\n"
+                       "mixed.txt: SJIS LF\n");
 }
 
 TEST(Guessing, ReportsUnreadableInputAndGoesOn) {
@@ -139,7 +169,8 @@ TEST_P(UsageErrors, ExitTwoWithUsageOnStandardError) {
 INSTANTIATE_TEST_SUITE_P(Arguments, UsageErrors,
                          testing::Values(UsageCase{"unknown option", "--bogus a.txt"},
                                          UsageCase{"auto as target", "--to auto a.txt"},
-                                         UsageCase{"unknown source code", "--from utf8 a.txt"},
+                                         UsageCase{"unknown source code", "--from utf16 a.txt"},
+                                         UsageCase{"guess with bom", "--guess --bom a.txt"},
                                          UsageCase{"target without value", "--to"},
                                          UsageCase{"unknown line end", "--newline crlf2 a.txt"},
                                          UsageCase{"output without value", "-o"},
@@ -158,6 +189,8 @@ TEST(Help, PrintsUsageOnStandardOutput) {
     EXPECT_EQ(run.out.rfind("usage: zuvconv", 0), 0u);
     EXPECT_NE(run.out.find("--guess INPUT..."), std::string::npos);
     EXPECT_NE(run.out.find("--strict"), std::string::npos);
+    EXPECT_NE(run.out.find("--to sjis|jis|euc|utf8"), std::string::npos);
+    EXPECT_NE(run.out.find("--bom"), std::string::npos);
     EXPECT_NE(run.out.find("characters have no CODE form, written as 〓"), std::string::npos);
 }
 
@@ -199,7 +232,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  "a\x1B$B$\"\n|~\x80\x1B(Bb\n\n", "--to jis"},
                     SameCodeCase{"jis katakana designated", "\x1B(I12\n34\x1B(B\n\x1B(I5\x1B(B\n",
                                  "--from jis --to jis"},
-                    SameCodeCase{"sjis", "\xED\x40\x80\xF0\x40\n", "--from sjis"}),
+                    SameCodeCase{"sjis", "\xED\x40\x80\xF0\x40\n", "--from sjis"},
+                    // invalid bytes, characters Shift_JIS cannot hold, the other wave dash
+                    SameCodeCase{"utf-8", "\xE3\x80\x9C\xC3\xA9\xF0\x9F\x98\x80\r\n\x82\xA0\r\n",
+                                 "--from utf8 --to utf8 --newline crlf"},
+                    SameCodeCase{"utf-8 with its mark", kBom + kUtf8Text, "--to utf8 --bom"}),
     zuvtest::CaseName());
 
 struct GetaCase {
@@ -251,7 +288,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "\x1B$B\"\x2E\x1B(BA\n\x1B$B$\"\x1B(J\n",
                  "zuvconv: in.txt:2: 1 character has no JIS form, written as 〓\n"
                  "zuvconv: in.txt:3: 1 character has no JIS form, written as 〓\n"
-                 "zuvconv: in.txt:4: 1 character has no JIS form, written as 〓\n"}),
+                 "zuvconv: in.txt:4: 1 character has no JIS form, written as 〓\n"},
+        // é, 😀 and 한 have no Shift_JIS code; the wave dash's other form has one
+        GetaCase{"utf-8 to sjis", "\xE3\x80\x9C\n\xC3\xA9\xF0\x9F\x98\x80\n\xED\x95\x9C\n",
+                 "--from utf8 --to sjis", "\x81\x60\n\x81\xAC\x81\xAC\n\x81\xAC\n",
+                 "zuvconv: in.txt:2: 2 characters have no SJIS form, written as 〓\n"
+                 "zuvconv: in.txt:3: 1 character has no SJIS form, written as 〓\n"},
+        GetaCase{"utf-8 to euc", "\xE9\xAB\x99\n", "--to euc", "\xA2\xAE\n",
+                 "zuvconv: in.txt:1: 1 character has no EUC form, written as 〓\n"},
+        // JIS X 0212 is written as the character it is; an invalid byte is a 〓
+        GetaCase{"euc to utf-8", "a\x8F\xB0\xA1\n\x80\n", "--from euc --to utf8",
+                 "a\xE4\xB8\x82\n\xE3\x80\x93\n",
+                 "zuvconv: in.txt:2: 1 character has no UTF-8 form, written as 〓\n"}),
     zuvtest::CaseName());
 
 TEST(GetaWarnings, StandardInputIsNamedDash) {
@@ -276,6 +324,18 @@ TEST(Strict, WritesNothingAndFails) {
     WriteBytes(dir.File("old.txt"), "old");
     EXPECT_EQ(Zuvconv(dir, "--strict --to euc -o old.txt in.txt").status, 1);
     EXPECT_EQ(ReadBytes(dir.File("old.txt")), "old");
+}
+
+TEST(Strict, RefusesUtf8ThatShiftJisCannotHold) {
+    TempDir dir;
+    WriteBytes(dir.File("in.txt"), "\xE3\x81\x82\n\xF0\x9F\x98\x80\n");
+    const Outcome run = Zuvconv(dir, "--strict --to euc -o out.txt in.txt");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "zuvconv: in.txt:2: 1 character has no EUC form, written as 〓\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out.txt")));
+    const Outcome same = Zuvconv(dir, "--strict --to utf8 -o out.txt in.txt");
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(ReadBytes(dir.File("out.txt")), "\xE3\x81\x82\n\xF0\x9F\x98\x80\n");
 }
 
 TEST(Strict, WritesWhenEveryCharacterHasAForm) {

@@ -234,6 +234,20 @@ TEST_P(StreamReading, ConvertsAsTheWholeDocumentPipeline) {
     }
 }
 
+// Into UTF-8, chunks on two threads write what a line at a time writes.
+TEST_P(StreamReading, ConvertsToUtf8InChunksAsLineByLine) {
+    const auto& [c, input] = GetParam();
+    InputOf lineByLine(c.bytes, Input::PipeHeldInMemory);
+    const Converted expected = Stream(lineByLine.Fd(), KanjiCode::UNKNOWN, KanjiCode::UTF8);
+    for (const std::size_t chunkSize : {DocumentConverter::kChunkSize, std::size_t{1}}) {
+        InputOf source(c.bytes, input);
+        const Converted streamed =
+            Stream(source.Fd(), KanjiCode::UNKNOWN, KanjiCode::UTF8, chunkSize);
+        EXPECT_TRUE(streamed.bytes == expected.bytes) << "chunks of " << chunkSize;
+        EXPECT_EQ(streamed.geta, expected.geta) << "chunks of " << chunkSize;
+    }
+}
+
 TEST_P(StreamReading, DecodesAsTheWholeDocumentPipeline) {
     const auto& [c, input] = GetParam();
     InputOf source(c.bytes, input);
@@ -268,6 +282,25 @@ const ReadingCase kReadingCases[] = {
      NewlineType::LF},
     {"other line ends than the one written", "a\rb\nc\r\n\x82\xa0\r\n", KanjiCode::SJIS,
      NewlineType::CR_LF},
+    // UTF-8: all of the file valid with a character of three bytes, or a byte order mark.
+    {"utf-8 kana", "abc\n\xe3\x81\x93\xe3\x82\x93\n", KanjiCode::UTF8, NewlineType::LF},
+    {"utf-8 after a line that looks like euc", "\xc3\xa9\r\n\xe6\xbc\xa2\r\n", KanjiCode::UTF8,
+     NewlineType::CR_LF},
+    {"utf-8 with a byte order mark", "\xef\xbb\xbf\xe3\x81\x82\n", KanjiCode::UTF8,
+     NewlineType::LF},
+    {"a byte order mark before ascii",
+     "\xef\xbb\xbf"
+     "a\r\nb",
+     KanjiCode::UTF8, NewlineType::CR_LF},
+    {"a byte order mark before invalid utf-8", "\xef\xbb\xbf\x82\xa0\n", KanjiCode::UTF8,
+     NewlineType::LF},
+    {"two-byte utf-8 only decides as before", "\xc3\xa9\n", KanjiCode::EUC, NewlineType::LF},
+    {"sjis half-width katakana that is valid utf-8", "\xc3\xbd\xc4\x80\n", KanjiCode::EUC,
+     NewlineType::LF},
+    {"invalid utf-8 at the end falls back",
+     "\xe3\x81\x82\n" + std::string(3 * kMiB, 'a') + "\n\x82\xa0\n", KanjiCode::SJIS,
+     NewlineType::LF},
+    {"utf-8 cut at a line end falls back", "\xe3\x81\n\x82\n", KanjiCode::SJIS, NewlineType::LF},
 };
 
 std::string NameOf(Input input) {
@@ -290,6 +323,70 @@ INSTANTIATE_TEST_SUITE_P(
         return zuvtest::CaseName::Identifier(std::get<0>(testCase.param).name) +
                NameOf(std::get<1>(testCase.param));
     });
+
+struct MarkCase {
+    const char* name;
+    KanjiCode stated;
+    KanjiCode to;
+    std::string expected;
+    friend void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ByteOrderMark : public testing::TestWithParam<std::tuple<MarkCase, Input>> {};
+
+// Read as UTF-8, the mark is no text: no step hands it over or writes it. Read in another
+// code, its bytes are text like any other.
+TEST_P(ByteOrderMark, IsPassedOverWhenReadAsUtf8) {
+    const auto& [c, input] = GetParam();
+    const std::string bytes = "\xef\xbb\xbf\xe3\x81\x82\r\nb\r\n";
+    {
+        InputOf source(bytes, input);
+        DocumentConverter converter(source.Fd());
+        EXPECT_TRUE(converter.HasByteOrderMark());
+        EXPECT_EQ(converter.DetectCode(), KanjiCode::UTF8);
+    }
+    for (const std::size_t chunkSize : {DocumentConverter::kChunkSize, std::size_t{1}}) {
+        InputOf source(bytes, input);
+        EXPECT_TRUE(Stream(source.Fd(), c.stated, c.to, chunkSize).bytes == c.expected)
+            << chunkSize;
+    }
+    if (c.stated != KanjiCode::SJIS) {
+        InputOf source(bytes, input);
+        const Decoded decoded = DecodeAll(source.Fd());
+        EXPECT_EQ(decoded.lines, (std::vector<std::string>{"\x82\xa0", "b"}));
+        EXPECT_TRUE(decoded.kept.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ByteOrderMark,
+    testing::Combine(testing::Values(MarkCase{"detected into sjis", KanjiCode::UNKNOWN,
+                                              KanjiCode::SJIS, "\x82\xa0\r\nb\r\n"},
+                                     MarkCase{"stated utf-8 into utf-8", KanjiCode::UTF8,
+                                              KanjiCode::UTF8, "\xe3\x81\x82\r\nb\r\n"},
+                                     MarkCase{"detected into jis", KanjiCode::UNKNOWN,
+                                              KanjiCode::JIS, "\x1b$B$\"\x1b(J\r\nb\r\n"},
+                                     MarkCase{"read as sjis it is text", KanjiCode::SJIS,
+                                              KanjiCode::SJIS,
+                                              "\xef\xbb\xbf\xe3\x81\x82\r\nb\r\n"}),
+                     testing::Values(Input::File, Input::Pipe, Input::PipeHeldInMemory)),
+    [](const auto& testCase) {
+        return zuvtest::CaseName::Identifier(std::get<0>(testCase.param).name) +
+               NameOf(std::get<1>(testCase.param));
+    });
+
+// A pipe read as it comes, held nowhere, passes over the mark in its first line.
+TEST(ByteOrderMark, IsPassedOverInAStreamedPipe) {
+    Source source("\xef\xbb\xbf\xe3\x81\x82\n\xef\xbb\xbf\n", true);
+    DocumentConverter converter(source.Fd());
+    zuvtest::TempDir dir;
+    BryNewlineFilter output;
+    output.SetNewlineType(NewlineType::LF);
+    output.OpenForWrite(dir.File("out.txt"));
+    converter.Convert(KanjiCode::UTF8, KanjiCode::SJIS, output, {});
+    output.Close();
+    EXPECT_EQ(ReadBytes(dir.File("out.txt")), "\x82\xa0\n\x81\xac\n");
+}
 
 // The lines of chunks converted whole are counted, so that a 〓 after them is told its line;
 // the last line has no line end.

@@ -28,6 +28,7 @@ struct LoadCase {
     KanjiCode detected;
     KanjiCode recorded;
     NewlineType type;
+    bool byteOrderMark = false;
     friend void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -46,6 +47,7 @@ TEST_P(Loading, DetectsConvertsAndRecords) {
     EXPECT_EQ(doc.detectedCode, c.detected);
     EXPECT_EQ(doc.kanjiCode, c.recorded);
     EXPECT_EQ(doc.newlineType, c.type);
+    EXPECT_EQ(doc.byteOrderMark, c.byteOrderMark);
 }
 
 using enum KanjiCode;
@@ -75,7 +77,30 @@ INSTANTIATE_TEST_SUITE_P(
         // a stated code is used whatever the content says
         LoadCase{"stated sjis", Hex("A4 A2 0A"), SJIS, {Hex("A4 A2")}, SJIS, SJIS, NewlineType::LF},
         LoadCase{
-            "stated euc", Hex("82 A0 0A"), EUC, {Hex("81 AC 81 AC")}, EUC, EUC, NewlineType::LF}),
+            "stated euc", Hex("82 A0 0A"), EUC, {Hex("81 AC 81 AC")}, EUC, EUC, NewlineType::LF},
+        // UTF-8: detected over the whole file; a byte order mark is no text
+        LoadCase{"utf-8",
+                 "x\n" + Hex("E3 81 82 0A"),
+                 UNKNOWN,
+                 {"x", Hex("82 A0")},
+                 UTF8,
+                 UTF8,
+                 NewlineType::LF},
+        LoadCase{"utf-8 with a byte order mark",
+                 Hex("EF BB BF 61 0D 0A"),
+                 UNKNOWN,
+                 {"a"},
+                 UTF8,
+                 UTF8,
+                 NewlineType::CR_LF,
+                 true},
+        LoadCase{"stated sjis keeps the mark as text",
+                 Hex("EF BB BF 61 0A"),
+                 SJIS,
+                 {Hex("EF BB BF 61")},
+                 SJIS,
+                 SJIS,
+                 NewlineType::LF}),
     zuvtest::CaseName());
 
 struct SaveCase {

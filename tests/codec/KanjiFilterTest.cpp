@@ -30,7 +30,12 @@ TEST(KanjiCodeNames, CodeToNameAndBack) {
     EXPECT_EQ(BryKanjiFilter::NameToCode("sjis"), KanjiCode::SJIS);
     EXPECT_EQ(BryKanjiFilter::NameToCode("Jis"), KanjiCode::JIS);
     EXPECT_EQ(BryKanjiFilter::NameToCode("EUC"), KanjiCode::EUC);
-    for (const char* other : {"S JIS", " SJIS", "UNKNOWN", "", "EUC-JP"}) {
+    EXPECT_EQ(BryKanjiFilter::CodeToName(KanjiCode::UTF8), "UTF-8");
+    EXPECT_EQ(static_cast<int>(KanjiCode::UTF8), 4);
+    for (const char* utf8 : {"UTF-8", "utf-8", "Utf8", "UTF8"}) {
+        EXPECT_EQ(BryKanjiFilter::NameToCode(utf8), KanjiCode::UTF8) << utf8;
+    }
+    for (const char* other : {"S JIS", " SJIS", "UNKNOWN", "", "EUC-JP", "UTF_8", "UTF-16"}) {
         EXPECT_EQ(BryKanjiFilter::NameToCode(other), KanjiCode::UNKNOWN) << other;
     }
 }
@@ -42,7 +47,7 @@ TEST(KanjiCodeNames, TableHoldsEveryCodeOnce) {
         values.insert(entry.value);
         EXPECT_EQ(BryKanjiFilter::NameToCode(entry.name), entry.value) << entry.name;
     }
-    EXPECT_EQ(values, (std::set{KanjiCode::SJIS, KanjiCode::JIS, KanjiCode::EUC}));
+    EXPECT_EQ(values, (std::set{KanjiCode::SJIS, KanjiCode::JIS, KanjiCode::EUC, KanjiCode::UTF8}));
 }
 
 struct DetectCase {

@@ -92,6 +92,9 @@ TEST(ZuvExtensionInfoTest, CodeNamesIgnoreCaseAndUnknownNamesGiveZero) {
         {"sjis", KanjiCode::SJIS, "cr lf", NewlineType::CR_LF},
         {"Euc", KanjiCode::EUC, "lf", NewlineType::LF},
         {"jis", KanjiCode::JIS, "Cr", NewlineType::CR},
+        {"UTF-8", KanjiCode::UTF8, "LF", NewlineType::LF},
+        {"utf8", KanjiCode::UTF8, "LF", NewlineType::LF},
+        {"4", KanjiCode::UNKNOWN, "2", NewlineType::UNKNOWN},
         {"Shift_JIS", KanjiCode::UNKNOWN, "CRLF", NewlineType::UNKNOWN},
         {"", KanjiCode::UNKNOWN, "", NewlineType::UNKNOWN},
     };
@@ -114,7 +117,13 @@ TEST(ZuvExtensionInfoTest, SavesItsThreeValuesWithCodesByName) {
                                       "\"Extension\"=\"txt\"\n"
                                       "\"KanjiCode\"=\"JIS\"\n"
                                       "\"NewlineType\"=\"CR LF\"\n"));
-    info->SetKanjiCode(static_cast<KanjiCode>(4));
+    info->SetKanjiCode(static_cast<KanjiCode>(4)); // once above EUC, now the fourth code
+    info->SaveToRegistry(&registry);
+    EXPECT_EQ(registry.ReadString("KanjiCode"), "UTF-8");
+    ZuvExtensionInfo read;
+    read.LoadFromRegistry(&registry);
+    EXPECT_EQ(read.GetKanjiCode(), KanjiCode::UTF8);
+    info->SetKanjiCode(static_cast<KanjiCode>(5));
     info->SetNewlineType(static_cast<NewlineType>(255));
     info->SaveToRegistry(&registry);
     EXPECT_EQ(registry.ReadString("KanjiCode"), "UNKNOWN");

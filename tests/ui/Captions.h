@@ -37,6 +37,7 @@ inline bool IsAllowed(const QString& text) {
         QStringLiteral("SJIS"),
         QStringLiteral("JIS"),
         QStringLiteral("EUC"),
+        QStringLiteral("UTF-8"),
         QStringLiteral("UNKNOWN"),
         QStringLiteral("CRLF"),
         QStringLiteral("CR LF"),

@@ -98,6 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
                      Ending::Ok, true, KanjiCode::EUC, NewlineType::CR},
         SelectorCase{"SaveChosen", Mode::Save, KanjiCode::SJIS, NewlineType::CR_LF, ChooseEucCr,
                      Ending::Ok, true, KanjiCode::EUC, NewlineType::CR},
+        SelectorCase{"SaveChosenUtf8", Mode::Save, KanjiCode::SJIS, NewlineType::LF,
+                     [](TZuvExtensionSelectForm* f) { f->ExtensionUTF8Button->click(); },
+                     Ending::Ok, true, KanjiCode::UTF8, NewlineType::LF},
+        SelectorCase{"OpenUtf8Shown", Mode::Open, KanjiCode::UTF8, NewlineType::CR_LF, nullptr,
+                     Ending::Ok, true, KanjiCode::UTF8, NewlineType::CR_LF},
         SelectorCase{"SaveCancelled", Mode::Save, KanjiCode::SJIS, NewlineType::CR_LF, ChooseEucCr,
                      Ending::Cancel, false, KanjiCode::SJIS, NewlineType::CR_LF},
         SelectorCase{"SaveClosed", Mode::Save, KanjiCode::SJIS, NewlineType::CR_LF, ChooseEucCr,
@@ -135,7 +140,7 @@ TEST_F(ExtensionSelectorTest, StartsWithSjisAndCrLf) {
         Mode::Save,
         [](TZuvExtensionSelectForm* form) {
             EXPECT_EQ(form->windowTitle(), QStringLiteral("Z.U.V.Editorちゃん コード確認"));
-            EXPECT_EQ(form->size(), QSize(324, 144));
+            EXPECT_EQ(form->size(), QSize(348, 144));
             EXPECT_TRUE(form->ExtensionSJISButton->isChecked());
             EXPECT_TRUE(form->ExtensionCRLFButton->isChecked());
         },
@@ -196,7 +201,8 @@ TEST_F(ExtensionSelectorTest, RadioButtonsOfAPanelExcludeEachOther) {
         Mode::Save,
         [](TZuvExtensionSelectForm* form) {
             const std::vector<std::vector<QRadioButton*>> panels = {
-                {form->ExtensionSJISButton, form->ExtensionJISButton, form->ExtensionEUCButton},
+                {form->ExtensionSJISButton, form->ExtensionJISButton, form->ExtensionEUCButton,
+                 form->ExtensionUTF8Button},
                 {form->ExtensionCRLFButton, form->ExtensionCRButton, form->ExtensionLFButton}};
             for (const auto& panel : panels) {
                 for (QRadioButton* chosen : panel) {
@@ -206,11 +212,11 @@ TEST_F(ExtensionSelectorTest, RadioButtonsOfAPanelExcludeEachOther) {
                     }
                 }
             }
-            EXPECT_EQ(form->GetKanjiCode(), KanjiCode::EUC);
+            EXPECT_EQ(form->GetKanjiCode(), KanjiCode::UTF8);
             EXPECT_EQ(form->GetNewlineType(), NewlineType::LF);
         },
         Ending::Ok));
-    EXPECT_EQ(selector.GetKanjiCode(), KanjiCode::EUC);
+    EXPECT_EQ(selector.GetKanjiCode(), KanjiCode::UTF8);
     EXPECT_EQ(selector.GetNewlineType(), NewlineType::LF);
 }
 

@@ -65,6 +65,8 @@ QRadioButton* CodeButton(const Form* form, KanjiCode code) {
         return form->ExtensionJISButton;
     case KanjiCode::EUC:
         return form->ExtensionEUCButton;
+    case KanjiCode::UTF8:
+        return form->ExtensionUTF8Button;
     default:
         return nullptr;
     }
@@ -176,7 +178,7 @@ TEST_P(ExtensionSettingsRowsTest, StepsGiveTheseRowsAndFields) {
     EXPECT_FALSE(manager.EditSettings());
 }
 
-using KanjiCode::EUC, KanjiCode::JIS, KanjiCode::SJIS;
+using KanjiCode::EUC, KanjiCode::JIS, KanjiCode::SJIS, KanjiCode::UTF8;
 using NewlineType::CR, NewlineType::CR_LF, NewlineType::LF;
 
 const std::vector<Stored> kRegistryOrder = {{"txt", "sjis", "CR LF"},
@@ -199,6 +201,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {Set("css", SJIS, CR_LF), Set("txt", JIS, LF), Set("htm", EUC, CR)},
                  {"css|SJIS|CR LF", "htm|EUC|CR", "txt|JIS|LF"},
+                 "",
+                 SJIS,
+                 CR_LF},
+        RowsCase{"SetUtf8StoresItsName",
+                 {{"txt", "utf8", "LF"}},
+                 {Set("md", UTF8, CR_LF)},
+                 {"md|UTF-8|CR LF", "txt|UTF-8|LF"},
                  "",
                  SJIS,
                  CR_LF},
@@ -274,7 +283,7 @@ TEST_F(ExtensionSettingsDialogTest, ShowsTheFormAsAReportList) {
     EXPECT_FALSE(Edit(
         {[](Form* form) {
             EXPECT_EQ(form->windowTitle(), QStringLiteral("Z.U.V.Editorちゃん 拡張子設定"));
-            EXPECT_EQ(form->size(), QSize(313, 325));
+            EXPECT_EQ(form->size(), QSize(385, 325));
             const QTreeWidget* view = form->ExtensionListView;
             ASSERT_EQ(view->columnCount(), 3);
             const QStringList headers = {QStringLiteral("拡張子"), QStringLiteral("漢字コード"),
