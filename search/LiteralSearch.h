@@ -1,6 +1,7 @@
 // Finds a literal text in UTF-8 text, folded as the options say, forwards or backwards from a
-// place. Candidates are found by the bytes that start and end each form of the pattern's first
-// character, sixteen places at a time, and only those are compared in full.
+// place. Candidates are found sixteen places at a time by the last byte of the pattern's first
+// character (its anchor) and that of a character further on, over all their forms, and only
+// those are compared in full.
 #pragma once
 
 #include "search/TextFolding.h"
@@ -42,21 +43,31 @@ public:
     std::size_t MatchAt(std::string_view text, std::size_t start) const;
 
 private:
-    // Bytes of one form of the pattern's start: first, and last at offset from it.
+    // The last byte of a character further on, offset bytes past the anchor: one of fars.
     struct Probe {
-        unsigned char first;
-        unsigned char last;
         std::size_t offset;
-        bool operator==(const Probe&) const = default;
+        std::string fars;
     };
+    static constexpr std::size_t kMostBytes = 8; // of anchors or fars
+    static constexpr std::size_t kMostProbes = 2;
 
+    std::vector<std::string> Forms(std::size_t k) const;
+    void ProbeForms();
+    bool IsProbed(std::string_view text, std::size_t anchor) const;
+    // Calls visit(anchor) for each place that the probes pass, in the direction, from the
+    // anchors in [low, high), until visit returns true.
+    template <bool Forward, class Visit>
+    void ForEachCandidate(std::string_view text, std::size_t low, std::size_t high,
+                          Visit visit) const;
+    // The match with the earliest (forward) or latest start in [from, to).
     template <bool Forward>
     std::optional<Match> Scan(std::string_view text, std::size_t from, std::size_t to) const;
-    bool IsCandidate(std::string_view text, std::size_t at) const;
 
     std::string pattern;
     FoldOptions options;
     std::u32string folded;
+    std::string anchors;                  // last bytes of the first character's forms
+    std::vector<std::size_t> headLengths; // lengths of those forms
     std::vector<Probe> probes;
     std::size_t widestProbe = 0;
 };
