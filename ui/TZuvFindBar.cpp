@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include <vector>
 
@@ -15,6 +16,8 @@ using Sci = QsciScintillaBase;
 
 // Lines kept between the current match and the window's edge.
 constexpr long kContextLines = 3;
+// A find over more text goes a slice of this many bytes at a time: some 20 ms each.
+constexpr std::size_t kSlice = std::size_t{16} << 20;
 // A selection taken into the field is at most this long.
 constexpr std::size_t kLongestTaken = 1000;
 
@@ -36,6 +39,12 @@ QCheckBox* Option(const char* caption, bool checked, QWidget* parent) {
 TZuvFindBar::TZuvFindBar(TScintillaEdit* control, QWidget* parent)
     : QWidget(parent), edit(control), highlighter(new MatchHighlighter(control)) {
     CreateControls();
+    connect(edit, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int, int type, const char*, int, int, int, int, int, int, int) {
+                if (type & (Sci::SC_MOD_INSERTTEXT | Sci::SC_MOD_DELETETEXT)) {
+                    CancelFind();
+                }
+            });
     hide();
 }
 
@@ -125,12 +134,14 @@ void TZuvFindBar::TakeSelection() {
 }
 
 void TZuvFindBar::CloseBar() {
+    CancelFind();
     hide();
     highlighter->Clear();
     edit->setFocus();
 }
 
 void TZuvFindBar::SearchChanged() {
+    CancelFind();
     search.reset();
     NoteLabel->clear();
     if (!isVisible()) {
@@ -175,9 +186,15 @@ bool TZuvFindBar::Find(bool forward) {
     if (!current) {
         return false;
     }
+    CancelFind();
     const search::Match selection = Selection();
-    const auto result =
-        current->Find(ControlText(*edit), forward ? selection.end : selection.start, forward);
+    const std::size_t place = forward ? selection.end : selection.start;
+    const std::string_view text = ControlText(*edit);
+    if (current->Sliceable() && text.size() > kSlice) {
+        StartSlicedFind(current, forward, place);
+        return false;
+    }
+    const auto result = current->Find(text, place, forward);
     if (!result) {
         Tell(QStringLiteral("見つからないよ"));
         return false;
@@ -189,6 +206,59 @@ bool TZuvFindBar::Find(bool forward) {
         NoteLabel->clear();
     }
     return true;
+}
+
+void TZuvFindBar::CancelFind() {
+    ++run;
+    if (pending) {
+        pending.reset();
+        NoteLabel->clear();
+    }
+}
+
+void TZuvFindBar::StartSlicedFind(std::shared_ptr<const TextSearch> current, bool forward,
+                                  std::size_t place) {
+    pending = SlicedFind{std::move(current), forward, place, place, false, 0};
+    FindSlice(run);
+}
+
+// From the place to the end, then round from the start to the place (backwards: from the
+// place to the start, then from the end back to it).
+void TZuvFindBar::FindSlice(unsigned forRun) {
+    if (forRun != run || !pending) {
+        return;
+    }
+    SlicedFind& find = *pending;
+    const std::string_view text = ControlText(*edit);
+    const bool upper = find.forward != find.wrapped; // the part after the place
+    const std::size_t low = upper ? find.place : 0;
+    const std::size_t high = upper ? text.size() : find.place;
+    const std::size_t from =
+        find.forward ? find.cursor : std::max(low, find.cursor - std::min(find.cursor, kSlice));
+    const std::size_t to = find.forward ? std::min(high, find.cursor + kSlice) : find.cursor;
+    if (const auto match = find.search->FindIn(text, from, to, find.forward)) {
+        const bool wrapped = find.wrapped;
+        pending.reset();
+        SelectMatch(*match);
+        Tell(!wrapped       ? QString()
+             : find.forward ? QStringLiteral("先頭から検索したよ")
+                            : QStringLiteral("末尾から検索したよ"));
+        return;
+    }
+    find.searched += to - from;
+    find.cursor = find.forward ? to : from;
+    if (find.cursor == (find.forward ? high : low)) {
+        if (find.wrapped) {
+            pending.reset();
+            Tell(QStringLiteral("見つからないよ"));
+            return;
+        }
+        find.wrapped = true;
+        find.cursor = find.forward ? 0 : text.size();
+    }
+    Tell(QStringLiteral("検索中… %1%")
+             .arg(find.searched * 100 / std::max<std::size_t>(1, text.size())));
+    QTimer::singleShot(0, this, [this, forRun] { FindSlice(forRun); });
 }
 
 void TZuvFindBar::SelectMatch(const search::Match& match) {

@@ -40,7 +40,8 @@ public:
     // Open the bar, taking a selection within one line as what to find.
     void OpenFind();
     void OpenReplace();
-    // Select the next match (the one before); false when there is none.
+    // Select the next match (the one before); false when there is none or when the find goes
+    // on a slice at a time.
     bool FindNext();
     bool FindPrevious();
     // Replaces the selected match, if it is one, and selects the next.
@@ -53,6 +54,7 @@ public:
     void SetCp932Only(bool only) { cp932Only = only; }
 
     QString Note() const { return NoteLabel->text(); }
+    bool Finding() const { return pending.has_value(); }
     const MatchHighlighter& Highlighter() const { return *highlighter; }
 
 protected:
@@ -68,6 +70,10 @@ private:
     std::shared_ptr<const TextSearch> CurrentSearch();
     void SearchChanged();
     bool Find(bool forward);
+    void StartSlicedFind(std::shared_ptr<const TextSearch> current, bool forward,
+                         std::size_t place);
+    void FindSlice(unsigned forRun);
+    void CancelFind();
     void SelectMatch(const search::Match& match);
     std::string ReplacementFor(const QRegularExpressionMatch* groups) const;
     // The selection that limits すべて置換; none when nothing or only the current match is.
@@ -83,4 +89,16 @@ private:
     std::optional<search::Match> found;
     std::optional<search::Match> taken;
     bool cp932Only = true;
+    // A find over a large text goes a slice at a time, the event loop running between, so
+    // that keys are answered; a new find, a change of the search or of the text ends it.
+    struct SlicedFind {
+        std::shared_ptr<const TextSearch> search;
+        bool forward;
+        std::size_t place;
+        std::size_t cursor;
+        bool wrapped;
+        std::size_t searched;
+    };
+    std::optional<SlicedFind> pending;
+    unsigned run = 0;
 };

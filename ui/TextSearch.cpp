@@ -43,24 +43,30 @@ QString TextSearch::Error() const {
 
 std::optional<search::Found> TextSearch::Find(std::string_view text, std::size_t place,
                                               bool forward) const {
-    if (empty || !Error().isEmpty()) {
-        return std::nullopt;
-    }
-    if (literal) {
-        return literal->Find(text, place, forward);
-    }
     place = std::min(place, text.size());
     const auto first =
-        forward ? RegexFind(text, place, text.size(), true) : RegexFind(text, 0, place, false);
+        forward ? FindIn(text, place, text.size(), true) : FindIn(text, 0, place, false);
     if (first) {
         return search::Found{*first, false};
     }
     const auto second =
-        forward ? RegexFind(text, 0, place, true) : RegexFind(text, place, text.size(), false);
+        forward ? FindIn(text, 0, place, true) : FindIn(text, place, text.size(), false);
     if (second) {
         return search::Found{*second, true};
     }
     return std::nullopt;
+}
+
+std::optional<search::Match> TextSearch::FindIn(std::string_view text, std::size_t from,
+                                                std::size_t to, bool forward) const {
+    if (empty || !Error().isEmpty()) {
+        return std::nullopt;
+    }
+    if (literal) {
+        return forward ? literal->FindForward(text, from, to)
+                       : literal->FindBackward(text, from, to);
+    }
+    return RegexFind(text, from, to, forward);
 }
 
 std::optional<search::Match> TextSearch::RegexFind(std::string_view text, std::size_t from,

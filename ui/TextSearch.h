@@ -27,6 +27,13 @@ public:
     // The next match from the place on (forward) or starting before it, going round the end.
     std::optional<search::Found> Find(std::string_view text, std::size_t place, bool forward) const;
 
+    // The first (forward) or the last match that starts in [from, to).
+    std::optional<search::Match> FindIn(std::string_view text, std::size_t from, std::size_t to,
+                                        bool forward) const;
+    // Whether a search may go a part of the text at a time: a literal's matches in a part are
+    // those of the whole that start there, an expression's may look beyond it.
+    bool Sliceable() const { return literal.has_value(); }
+
     // A match and, for a regular expression, what it took.
     using Visit =
         std::function<void(const search::Match& match, const QRegularExpressionMatch* groups)>;
