@@ -75,15 +75,29 @@ void TZuvFindBar::CreateControls() {
     layout->addWidget(ReplaceField, 1, 1);
     layout->addWidget(ReplaceButton, 1, 2);
     layout->addWidget(ReplaceAllButton, 1, 3);
-    auto* options = new QHBoxLayout;
-    for (QWidget* each :
-         std::vector<QWidget*>{MatchCaseBox, IgnoreWidthBox, IgnoreKanaBox, RegexBox, NoteLabel}) {
-        options->addWidget(each);
+    // Two rows of options, so that the bar fits the window's design width; a long note
+    // is cut rather than widening the window.
+    NoteLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    const std::vector<std::vector<QWidget*>> optionRows{{MatchCaseBox, IgnoreWidthBox},
+                                                        {IgnoreKanaBox, RegexBox, NoteLabel}};
+    for (std::size_t row = 0; row < optionRows.size(); ++row) {
+        auto* options = new QHBoxLayout;
+        for (QWidget* each : optionRows[row]) {
+            options->addWidget(each, each == NoteLabel ? 1 : 0);
+        }
+        if (row == 0) {
+            options->addStretch();
+        }
+        layout->addLayout(options, static_cast<int>(row) + 2, 0, 1, 5);
     }
-    options->addStretch();
-    layout->addLayout(options, 2, 0, 1, 5);
 
-    setTabOrder(FindField, ReplaceField);
+    const std::vector<QWidget*> tabOrder{FindField,          ReplaceField,  FindNextButton,
+                                         FindPreviousButton, ReplaceButton, ReplaceAllButton,
+                                         CloseButton,        MatchCaseBox,  IgnoreWidthBox,
+                                         IgnoreKanaBox,      RegexBox};
+    for (std::size_t i = 1; i < tabOrder.size(); ++i) {
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    }
     FindField->installEventFilter(this);
     ReplaceField->installEventFilter(this);
     connect(FindField, &QLineEdit::textChanged, this, [this] { SearchChanged(); });
@@ -372,7 +386,9 @@ bool TZuvFindBar::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (watched == ReplaceField && !(key->modifiers() & Qt::ShiftModifier)) {
+            if (watched == ReplaceField && (key->modifiers() & Qt::ControlModifier)) {
+                ReplaceAll();
+            } else if (watched == ReplaceField && !(key->modifiers() & Qt::ShiftModifier)) {
                 ReplaceCurrent();
             } else {
                 Find(!(key->modifiers() & Qt::ShiftModifier));
