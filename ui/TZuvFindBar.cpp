@@ -16,8 +16,8 @@ using Sci = QsciScintillaBase;
 
 // Lines kept between the current match and the window's edge.
 constexpr long kContextLines = 3;
-// A find over more text goes a slice of this many bytes at a time: some 20 ms each.
-constexpr std::size_t kSlice = std::size_t{16} << 20;
+// A find over more text goes a slice at a time: some 20 ms each.
+constexpr std::size_t kSlice = TextSearch::kSliceBytes;
 // A selection taken into the field is at most this long.
 constexpr std::size_t kLongestTaken = 1000;
 
@@ -204,7 +204,7 @@ bool TZuvFindBar::Find(bool forward) {
     const search::Match selection = Selection();
     const std::size_t place = forward ? selection.end : selection.start;
     const std::string_view text = ControlText(*edit);
-    if (current->Sliceable() && text.size() > kSlice) {
+    if (text.size() > kSlice) {
         StartSlicedFind(current, forward, place);
         return false;
     }

@@ -18,6 +18,11 @@ std::size_t LineEnd(std::string_view text, std::size_t place) {
     return newline == std::string_view::npos ? text.size() : newline;
 }
 
+// The end of the line kReach bytes past a part's end: as far as its matches may look.
+std::size_t ReachEnd(std::string_view text, std::size_t partEnd) {
+    return LineEnd(text, std::min(text.size(), partEnd + TextSearch::kReach));
+}
+
 } // namespace
 
 TextSearch::TextSearch(const QString& pattern, const SearchOptions& options)
@@ -72,7 +77,7 @@ std::optional<search::Match> TextSearch::FindIn(std::string_view text, std::size
 std::optional<search::Match> TextSearch::RegexFind(std::string_view text, std::size_t from,
                                                    std::size_t to, bool forward) const {
     std::optional<search::Match> found;
-    RegexMatches(text, LineStart(text, from), forward ? text.size() : LineEnd(text, to), from, to,
+    RegexMatches(text, LineStart(text, from), ReachEnd(text, to), from, to,
                  [&](const search::Match& match, const QRegularExpressionMatch&) {
                      found = match;
                      return forward;
@@ -92,11 +97,17 @@ void TextSearch::ForEachMatch(std::string_view text, std::size_t from, std::size
         }
         return;
     }
-    RegexMatches(text, LineStart(text, from), LineEnd(text, to), from, to,
-                 [&](const search::Match& match, const QRegularExpressionMatch& groups) {
-                     visit(match, &groups);
-                     return false;
-                 });
+    for (std::size_t part = from; part < to;) {
+        const std::size_t partEnd = std::min(to, part + kSliceBytes);
+        std::size_t next = partEnd;
+        RegexMatches(text, LineStart(text, part), ReachEnd(text, partEnd), part, partEnd,
+                     [&](const search::Match& match, const QRegularExpressionMatch& groups) {
+                         visit(match, &groups);
+                         next = std::max(next, match.end);
+                         return false;
+                     });
+        part = next;
+    }
 }
 
 void TextSearch::RegexMatches(

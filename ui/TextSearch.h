@@ -18,6 +18,11 @@ struct SearchOptions {
 
 class TextSearch {
 public:
+    // A large text is searched a part of this many bytes at a time; a regular expression's
+    // match may reach kReach bytes past the part it starts in, and no further.
+    static constexpr std::size_t kSliceBytes = std::size_t{16} << 20;
+    static constexpr std::size_t kReach = std::size_t{64} << 10;
+
     TextSearch(const QString& pattern, const SearchOptions& options);
 
     bool Empty() const { return empty; }
@@ -30,15 +35,12 @@ public:
     // The first (forward) or the last match that starts in [from, to).
     std::optional<search::Match> FindIn(std::string_view text, std::size_t from, std::size_t to,
                                         bool forward) const;
-    // Whether a search may go a part of the text at a time: a literal's matches in a part are
-    // those of the whole that start there, an expression's may look beyond it.
-    bool Sliceable() const { return literal.has_value(); }
-
     // A match and, for a regular expression, what it took.
     using Visit =
         std::function<void(const search::Match& match, const QRegularExpressionMatch* groups)>;
     // Each match that starts in [from, to), in order, none overlapping; empty matches of a
-    // regular expression are left out.
+    // regular expression are left out. A regular expression goes over a part at a time, so
+    // that no copy of the whole text is made.
     void ForEachMatch(std::string_view text, std::size_t from, std::size_t to,
                       const Visit& visit) const;
 

@@ -330,3 +330,73 @@ TEST_F(FindBarTest, EnterFindsNextAndShiftEnterThePrevious) {
 }
 
 } // namespace
+
+namespace {
+
+// A text of more than one slice: filler lines, "まえ" ending 3 bytes past the first slice's
+// end with "あと" on the next line, filler again and "オワリ" on the last line.
+std::string TwoSlices() {
+    const std::string filler = "日本語の行です。これは試験のための文章で、探すものはない。\n";
+    std::string text;
+    while (text.size() + 2 * filler.size() < TextSearch::kSliceBytes) {
+        text += filler;
+    }
+    text += std::string(TextSearch::kSliceBytes - 3 - text.size(), 'x') + "まえ\nあと\n";
+    while (text.size() < TextSearch::kSliceBytes + (std::size_t{2} << 20)) {
+        text += filler;
+    }
+    return text + "オワリ\n";
+}
+
+class SlicedFindTest : public FindBarTest {
+protected:
+    void WaitForFind() {
+        while (bar->Finding()) {
+            QApplication::processEvents();
+        }
+    }
+};
+
+TEST_F(SlicedFindTest, GoesOnFromTheEventLoopAndGoesRound) {
+    Fill(TwoSlices());
+    Open("ｵﾜﾘ");
+    EXPECT_FALSE(bar->FindNext());
+    EXPECT_TRUE(bar->Finding());
+    EXPECT_TRUE(bar->Note().startsWith(QStringLiteral("検索中"))) << bar->Note().toStdString();
+    WaitForFind();
+    EXPECT_EQ(Selected(), "オワリ");
+    EXPECT_EQ(bar->Note(), QString());
+    bar->FindNext();
+    WaitForFind();
+    EXPECT_EQ(Selected(), "オワリ");
+    EXPECT_EQ(bar->Note().toStdString(), kWrapped);
+    bar->FindField->setText(QStringLiteral("ありません"));
+    bar->FindPrevious();
+    WaitForFind();
+    EXPECT_EQ(bar->Note().toStdString(), kNone);
+}
+
+TEST_F(SlicedFindTest, ExpressionReachesPastItsSlice) {
+    Fill(TwoSlices(), {.regex = true});
+    Open("ま.\\nあ.");
+    bar->FindNext();
+    WaitForFind();
+    EXPECT_EQ(Selected(), "まえ\nあと");
+    Select(0, 0);
+    EXPECT_EQ(bar->ReplaceAll(), 1);
+    EXPECT_EQ(Text().find("まえ\nあと"), std::string::npos);
+}
+
+TEST_F(SlicedFindTest, ATypedKeyEndsIt) {
+    Fill(TwoSlices());
+    Open("オワリ");
+    bar->FindNext();
+    ASSERT_TRUE(bar->Finding());
+    QTest::keyClick(bar->FindField, Qt::Key_X);
+    EXPECT_FALSE(bar->Finding());
+    EXPECT_EQ(bar->Note(), QString());
+    QApplication::processEvents();
+    EXPECT_EQ(Selected(), "");
+}
+
+} // namespace
