@@ -21,6 +21,17 @@ void AddByte(std::string& bytes, char byte) {
     }
 }
 
+// Calls use with n rounded up to 1, 2 or 4, as a constant.
+template <class Use> void WithSize(std::size_t n, Use use) {
+    if (n <= 1) {
+        use(std::integral_constant<std::size_t, 1>{});
+    } else if (n <= 2) {
+        use(std::integral_constant<std::size_t, 2>{});
+    } else {
+        use(std::integral_constant<std::size_t, 4>{});
+    }
+}
+
 template <class T> void AddOnce(std::vector<T>& values, const T& value) {
     if (std::find(values.begin(), values.end(), value) == values.end()) {
         values.push_back(value);
@@ -28,6 +39,53 @@ template <class T> void AddOnce(std::vector<T>& values, const T& value) {
 }
 
 } // namespace
+
+#ifdef __SSE2__
+// The probes over sixteen places at once. Their sizes are constants, so that the compares stay
+// in registers; a set of bytes is filled up to its size with its first byte again.
+template <std::size_t Anchors, std::size_t Fars, std::size_t Probes>
+class LiteralSearch::BlockProbe {
+public:
+    explicit BlockProbe(const LiteralSearch& search) {
+        for (std::size_t b = 0; b < Anchors; ++b) {
+            anchors[b] = Splat(search.anchors, b);
+        }
+        for (std::size_t k = 0; k < Probes; ++k) {
+            offsets[k] = search.probes[k].offset;
+            for (std::size_t b = 0; b < Fars; ++b) {
+                fars[k][b] = Splat(search.probes[k].fars, b);
+            }
+        }
+    }
+
+    unsigned Mask(const char* p) const {
+        __m128i far = AnyOf(p + offsets[0], fars[0]);
+        for (std::size_t k = 1; k < Probes; ++k) {
+            far = _mm_or_si128(far, AnyOf(p + offsets[k], fars[k]));
+        }
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(AnyOf(p, anchors), far)));
+    }
+
+private:
+    static __m128i Splat(const std::string& bytes, std::size_t b) {
+        return _mm_set1_epi8(bytes[b < bytes.size() ? b : 0]);
+    }
+
+    template <std::size_t Count>
+    static __m128i AnyOf(const char* bytes, const __m128i (&splats)[Count]) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+        __m128i equal = _mm_cmpeq_epi8(block, splats[0]);
+        for (std::size_t b = 1; b < Count; ++b) {
+            equal = _mm_or_si128(equal, _mm_cmpeq_epi8(block, splats[b]));
+        }
+        return equal;
+    }
+
+    __m128i anchors[Anchors];
+    __m128i fars[Probes][Fars];
+    std::size_t offsets[Probes];
+};
+#endif
 
 LiteralSearch::LiteralSearch(std::string_view text, const FoldOptions& foldOptions)
     : pattern(text), options(foldOptions) {
@@ -52,8 +110,8 @@ std::vector<std::string> LiteralSearch::Forms(std::size_t k) const {
 }
 
 // The further the character probed, the rarer a candidate, as long as the places it may end
-// at, over every form of those between, do not grow in number. A pattern of one character is probed
-// by the anchor alone.
+// at, over every form of those between, stay few: each costs a load and compares at every
+// place. A pattern of one character is probed by the anchor alone.
 void LiteralSearch::ProbeForms() {
     for (const std::string& form : Forms(0)) {
         AddByte(anchors, form.back());
@@ -75,9 +133,7 @@ void LiteralSearch::ProbeForms() {
                 AddOnce(next, offset);
             }
         }
-        // Each probe costs a load and a compare per byte at every place: one more is
-        // not worth a character further.
-        const bool few = further.size() <= (probes.empty() ? kMostProbes : probes.size()) &&
+        const bool few = further.size() <= kMostProbes &&
                          std::all_of(further.begin(), further.end(), [](const Probe& probe) {
                              return probe.fars.size() <= kMostBytes;
                          });
@@ -120,47 +176,41 @@ bool LiteralSearch::IsProbed(std::string_view text, std::size_t anchor) const {
 template <bool Forward, class Visit>
 void LiteralSearch::ForEachCandidate(std::string_view text, std::size_t low, std::size_t high,
                                      Visit visit) const {
+#ifdef __SSE2__
+    std::size_t mostFars = 0;
+    for (const Probe& probe : probes) {
+        mostFars = std::max(mostFars, probe.fars.size());
+    }
+    if (anchors.size() <= kMostBytes && mostFars <= kMostBytes) {
+        WithSize(anchors.size(), [&](auto anchorCount) {
+            WithSize(mostFars, [&](auto farCount) {
+                WithSize(probes.size(), [&](auto probeCount) {
+                    constexpr std::size_t kProbes = decltype(probeCount)::value;
+                    if constexpr (kProbes <= kMostProbes) {
+                        const BlockProbe<decltype(anchorCount)::value, decltype(farCount)::value,
+                                         kProbes>
+                            block(*this);
+                        Walk<Forward>(text, low, high, visit, &block);
+                    }
+                });
+            });
+        });
+        return;
+    }
+#endif
+    Walk<Forward>(text, low, high, visit, static_cast<const NoBlockProbe*>(nullptr));
+}
+
+template <bool Forward, class Visit, class Block>
+void LiteralSearch::Walk(std::string_view text, std::size_t low, std::size_t high, Visit& visit,
+                         const Block* block) const {
     // Blocks that start before this have every probe's bytes inside the text.
     const std::size_t blockEnd =
-        text.size() >= widestProbe + kBlock ? text.size() - widestProbe - kBlock + 1 : 0;
-#ifdef __SSE2__
-    __m128i anchorSplats[kMostBytes]{};
-    for (std::size_t b = 0; b < anchors.size() && b < kMostBytes; ++b) {
-        anchorSplats[b] = _mm_set1_epi8(anchors[b]);
-    }
-    __m128i farSplats[kMostProbes][kMostBytes]{};
-    for (std::size_t k = 0; k < probes.size(); ++k) {
-        for (std::size_t b = 0; b < probes[k].fars.size(); ++b) {
-            farSplats[k][b] = _mm_set1_epi8(probes[k].fars[b]);
-        }
-    }
-    const auto anyOf = [](const char* bytes, const __m128i* splats, std::size_t count) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-        __m128i equal = _mm_cmpeq_epi8(block, splats[0]);
-        for (std::size_t b = 1; b < count; ++b) {
-            equal = _mm_or_si128(equal, _mm_cmpeq_epi8(block, splats[b]));
-        }
-        return equal;
-    };
-    const bool vectors = anchors.size() <= kMostBytes;
-    const auto mask = [&](std::size_t at) {
-        const char* const p = text.data() + at;
-        __m128i fars = anyOf(p + probes[0].offset, farSplats[0], probes[0].fars.size());
-        for (std::size_t k = 1; k < probes.size(); ++k) {
-            fars = _mm_or_si128(fars,
-                                anyOf(p + probes[k].offset, farSplats[k], probes[k].fars.size()));
-        }
-        const __m128i hits = _mm_and_si128(anyOf(p, anchorSplats, anchors.size()), fars);
-        return static_cast<unsigned>(_mm_movemask_epi8(hits));
-    };
-#else
-    constexpr bool vectors = false;
-    const auto mask = [](std::size_t) { return 0U; };
-#endif
+        block && text.size() >= widestProbe + kBlock ? text.size() - widestProbe - kBlock + 1 : 0;
     if constexpr (Forward) {
         std::size_t at = low;
-        for (; vectors && at + kBlock <= high && at < blockEnd; at += kBlock) {
-            for (unsigned bits = mask(at); bits != 0; bits &= bits - 1) {
+        for (; at + kBlock <= high && at < blockEnd; at += kBlock) {
+            for (unsigned bits = block->Mask(text.data() + at); bits != 0; bits &= bits - 1) {
                 if (visit(at + static_cast<std::size_t>(std::countr_zero(bits)))) {
                     return;
                 }
@@ -172,9 +222,8 @@ void LiteralSearch::ForEachCandidate(std::string_view text, std::size_t low, std
             }
         }
     } else {
-        std::size_t end = high;
-        for (; end > low;) {
-            if (!vectors || end - low < kBlock || end - kBlock >= blockEnd) {
+        for (std::size_t end = high; end > low;) {
+            if (end - low < kBlock || end - kBlock >= blockEnd) {
                 --end;
                 if (IsProbed(text, end) && visit(end)) {
                     return;
@@ -182,7 +231,7 @@ void LiteralSearch::ForEachCandidate(std::string_view text, std::size_t low, std
                 continue;
             }
             const std::size_t at = end - kBlock;
-            for (unsigned bits = mask(at); bits != 0;) {
+            for (unsigned bits = block->Mask(text.data() + at); bits != 0;) {
                 const int bit = std::bit_width(bits) - 1;
                 if (visit(at + static_cast<std::size_t>(bit))) {
                     return;

@@ -48,7 +48,7 @@ private:
         std::size_t offset;
         std::string fars;
     };
-    static constexpr std::size_t kMostBytes = 8; // of anchors or fars
+    static constexpr std::size_t kMostBytes = 4; // of anchors or fars
     static constexpr std::size_t kMostProbes = 2;
 
     std::vector<std::string> Forms(std::size_t k) const;
@@ -59,6 +59,14 @@ private:
     template <bool Forward, class Visit>
     void ForEachCandidate(std::string_view text, std::size_t low, std::size_t high,
                           Visit visit) const;
+    template <std::size_t Anchors, std::size_t Fars, std::size_t Probes> class BlockProbe;
+    // Stands for no block probe: every place is probed alone.
+    struct NoBlockProbe {
+        unsigned Mask(const char*) const { return 0; }
+    };
+    template <bool Forward, class Visit, class Block>
+    void Walk(std::string_view text, std::size_t low, std::size_t high, Visit& visit,
+              const Block* block) const;
     // The match with the earliest (forward) or latest start in [from, to).
     template <bool Forward>
     std::optional<Match> Scan(std::string_view text, std::size_t from, std::size_t to) const;
