@@ -22,7 +22,7 @@ constexpr char kMarker[] = "置換対象";
 
 // The corpus of 100 MB with the marker at the end of kMatches lines spread over it.
 const TStringList& Corpus() {
-    static const TStringList lines = [] {
+    static const TStringList kLines = [] {
         TStringList corpus = MakeSjisCorpus(kMegabytes << 20);
         const AnsiString marker = cp932::Encode(kMarker);
         const int step = corpus.Count() / kMatches;
@@ -31,7 +31,7 @@ const TStringList& Corpus() {
         }
         return corpus;
     }();
-    return lines;
+    return kLines;
 }
 
 struct Window {

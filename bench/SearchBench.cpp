@@ -13,9 +13,10 @@
 namespace {
 
 const std::string& Text() {
-    static const std::string text = [] {
+    static const std::string kText = [] {
         const char* const megabytes = std::getenv("ZUV_SEARCH_MB");
-        const std::size_t size = std::size_t(megabytes ? std::atoi(megabytes) : 100) << 20;
+        const std::size_t size = static_cast<std::size_t>(megabytes ? std::atoi(megabytes) : 100)
+                                 << 20;
         std::string utf8;
         utf8.reserve(size * 3 / 2);
         for (const AnsiString& line : MakeSjisCorpus(size)) {
@@ -24,7 +25,7 @@ const std::string& Text() {
         }
         return utf8;
     }();
-    return text;
+    return kText;
 }
 
 // Patterns the corpus lacks: one of kanji, one whose start (デ, ﾃﾞ) is frequent, one of ASCII.
@@ -48,7 +49,7 @@ void BM_FindNothing(benchmark::State& state) {
         benchmark::DoNotOptimize(search.Find(text, text.size() / 2, true));
     }
     Label(state);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_FindNothing)
     ->ArgsProduct({{0, 1, 2}, {0, 1, 2}})

@@ -232,7 +232,7 @@ void LiteralSearch::Walk(std::string_view text, std::size_t low, std::size_t hig
             }
             const std::size_t at = end - kBlock;
             for (unsigned bits = block->Mask(text.data() + at); bits != 0;) {
-                const int bit = std::bit_width(bits) - 1;
+                const auto bit = static_cast<unsigned>(std::bit_width(bits)) - 1;
                 if (visit(at + static_cast<std::size_t>(bit))) {
                     return;
                 }
