@@ -111,14 +111,44 @@ std::vector<std::string> LiteralSearch::Forms(std::size_t k) const {
 
 // The further the character probed, the rarer a candidate, as long as the places it may end
 // at, over every form of those between, stay few: each costs a load and compares at every
-// place. A pattern of one character is probed by the anchor alone.
+// place. Like an exact search, which probes the pattern's first and last byte, a later anchor
+// is taken where the first cannot reach the last character, as long as the places the pattern
+// may start at stay few.
 void LiteralSearch::ProbeForms() {
-    for (const std::string& form : Forms(0)) {
-        AddByte(anchors, form.back());
-        AddOnce(headLengths, form.size());
+    const std::size_t last = folded.size() - 1;
+    if (ProbeFrom(0) == last) {
+        return;
     }
+    for (std::size_t first = 1; first < last; ++first) {
+        if (ProbeFrom(first) == last) {
+            return;
+        }
+    }
+    ProbeFrom(0);
+}
+
+std::optional<std::size_t> LiteralSearch::ProbeFrom(std::size_t first) {
+    anchors.clear();
+    probes.clear();
+    headLengths = {0};
+    for (std::size_t k = 0; k <= first; ++k) {
+        std::vector<std::size_t> next;
+        for (const std::string& form : Forms(k)) {
+            for (const std::size_t length : headLengths) {
+                AddOnce(next, length + form.size());
+            }
+        }
+        headLengths = std::move(next);
+    }
+    if (first > 0 && headLengths.size() > kMostStarts) {
+        return std::nullopt;
+    }
+    for (const std::string& form : Forms(first)) {
+        AddByte(anchors, form.back());
+    }
+    std::size_t reached = first;
     std::vector<std::size_t> ends{0}; // past the anchor, of the characters so far
-    for (std::size_t k = 1; k < folded.size(); ++k) {
+    for (std::size_t k = first + 1; k < folded.size(); ++k) {
         std::vector<Probe> further;
         std::vector<std::size_t> next;
         for (const std::string& form : Forms(k)) {
@@ -142,10 +172,12 @@ void LiteralSearch::ProbeForms() {
         }
         probes = std::move(further);
         ends = std::move(next);
+        reached = k;
     }
     if (probes.empty()) {
         probes.push_back({0, anchors});
     }
+    return reached;
 }
 
 std::size_t LiteralSearch::MatchAt(std::string_view text, std::size_t start) const {

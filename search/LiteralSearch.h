@@ -1,6 +1,6 @@
 // Finds a literal text in UTF-8 text, folded as the options say, forwards or backwards from a
-// place. Candidates are found sixteen places at a time by the last byte of the pattern's first
-// character (its anchor) and that of a character further on, over all their forms, and only
+// place. Candidates are found sixteen places at a time by the last byte of one of the pattern's
+// characters (its anchor) and that of a character further on, over all their forms, and only
 // those are compared in full.
 #pragma once
 
@@ -50,9 +50,13 @@ private:
     };
     static constexpr std::size_t kMostBytes = 4; // of anchors or fars
     static constexpr std::size_t kMostProbes = 2;
+    static constexpr std::size_t kMostStarts = 8; // places before an anchor a match may start
 
     std::vector<std::string> Forms(std::size_t k) const;
     void ProbeForms();
+    // Probes from the anchor character first on; the last character they reach, none when
+    // the places the pattern may start at are too many.
+    std::optional<std::size_t> ProbeFrom(std::size_t first);
     bool IsProbed(std::string_view text, std::size_t anchor) const;
     // Calls visit(anchor) for each place that the probes pass, in the direction, from the
     // anchors in [low, high), until visit returns true.
@@ -74,8 +78,9 @@ private:
     std::string pattern;
     FoldOptions options;
     std::u32string folded;
-    std::string anchors;                  // last bytes of the first character's forms
-    std::vector<std::size_t> headLengths; // lengths of those forms
+    std::string anchors; // last bytes of the anchor character's forms
+    // Bytes from the pattern's start to the anchor character's end, over all forms.
+    std::vector<std::size_t> headLengths;
     std::vector<Probe> probes;
     std::size_t widestProbe = 0;
 };

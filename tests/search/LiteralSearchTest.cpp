@@ -101,13 +101,15 @@ const ScanRow kScanRows[] = {
     {"width and case", "Aガ", FoldOptions{}},
     {"width, case and kana", "aが", FoldOptions{.ignoreKana = true}},
     {"one character", "ガ", FoldOptions{}},
+    {"anchored past the start", "aAaガ", FoldOptions{}},
+    {"anchored past the start, kana folded", "ａaaが", FoldOptions{.ignoreKana = true}},
 };
 
 class ScanTest : public ::testing::TestWithParam<ScanRow> {};
 
 TEST_P(ScanTest, ForwardAndBackwardAgreeWithComparison) {
     const std::string text =
-        Shuffled({"a", "A", "ａ", "Ａ", "ガ", "が", "ｶﾞ", "ｶ", "ﾞ", "x", "漢", "\n"}, 3000);
+        Shuffled({"a", "A", "ａ", "Ａ", "ガ", "が", "ｶﾞ", "ｶ", "ﾞ", "x", "漢", "\n"}, 8000);
     const LiteralSearch search(GetParam().pattern, GetParam().options);
     const std::vector<Match> expected = AllByComparison(search, text);
     ASSERT_GT(expected.size(), 10U);
