@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-folders="ui|app|settings|platform|document|registry|codec|cli|tests"
+folders="ui|app|settings|platform|document|journal|registry|codec|search|cli|tests"
 [ -f "$build/compile_commands.json" ] || { echo "no $build/compile_commands.json: build first" >&2; exit 1; }
 git ls-files -z '*.cpp' | grep -zE "^($folders)/" |
   xargs -0 -r -n 4 -P "$(nproc)" clang-tidy -p "$build" --quiet \

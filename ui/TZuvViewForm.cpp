@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -54,7 +55,7 @@ TZuvViewForm::TZuvViewForm() {
     ViewEdit = new TScintillaEdit(this);
     ViewEdit->SetFont(TFont{kGothicFace, 9});
     ViewEdit->OnDropFiles = [this](const TStringList& paths) { DropFiles(paths); };
-    setCentralWidget(ViewEdit);
+    CreateFindBar();
     CreateMenus();
     UseEditMenuAsContextMenu();
     CreateStatusBar();
@@ -120,13 +121,50 @@ void TZuvViewForm::CreateMenus() {
         AddCommand(MainMenu_Help, "ﾊﾞｰｼﾞｮﾝ情報(&A)...", &TZuvViewForm::MainMenu_Help_AboutClick);
 }
 
+// The bar sits under the text, above the status bar. Its keys belong to the window, so that
+// they work while the text has the focus.
+void TZuvViewForm::CreateFindBar() {
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    ViewEdit->setParent(central);
+    layout->addWidget(ViewEdit, 1);
+    FindBar = new TZuvFindBar(ViewEdit, central);
+    layout->addWidget(FindBar);
+    setCentralWidget(central);
+    ContextMenu_Find = AddKey("検索(&F)...", Qt::CTRL | Qt::Key_F, [this] { FindBar->OpenFind(); });
+    ContextMenu_Replace =
+        AddKey("置換(&R)...", Qt::CTRL | Qt::Key_H, [this] { FindBar->OpenReplace(); });
+    FindNextKey = AddKey("次を検索", Qt::Key_F3, [this] { FindBar->FindNext(); });
+    FindPreviousKey =
+        AddKey("前を検索", Qt::SHIFT | Qt::Key_F3, [this] { FindBar->FindPrevious(); });
+}
+
+QAction* TZuvViewForm::AddKey(const char* caption, const QKeySequence& shortcut,
+                              const std::function<void()>& command) {
+    auto* key = new QAction(QString::fromUtf8(caption), this);
+    key->setShortcut(shortcut);
+    addAction(key);
+    ConnectHandler(key, &QAction::triggered, this, [command] { command(); });
+    return key;
+}
+
 // QScintilla's own context menu is English and enables Paste by its own rule;
 // the edit control's context menu is the Edit menu instead, enabled as it is
 // when it opens from the menu bar.
 void TZuvViewForm::UseEditMenuAsContextMenu() {
     ViewEdit->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ViewEdit, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        // Find and replace end the menu here only: the menu bar's Edit menu stays as it is.
+        QAction* separator = MainMenu_Edit->addSeparator();
+        MainMenu_Edit->addAction(ContextMenu_Find);
+        MainMenu_Edit->addAction(ContextMenu_Replace);
         MainMenu_Edit->exec(ViewEdit->viewport()->mapToGlobal(position));
+        for (QAction* item : {separator, ContextMenu_Find, ContextMenu_Replace}) {
+            MainMenu_Edit->removeAction(item);
+        }
+        delete separator;
     });
 }
 

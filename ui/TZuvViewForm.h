@@ -6,6 +6,7 @@
 
 #include "platform/TForm.h"
 #include "platform/TScintillaEdit.h"
+#include "ui/TZuvFindBar.h"
 #include "ui/TZuvFontDialog.h"
 
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QStatusBar>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class ZuvView;
@@ -57,6 +59,12 @@ public:
     QMenu* MainMenu_Find;
     QAction* MainMenu_Find_Find;
     QAction* MainMenu_Find_Replace;
+    // Find is reached by keys and the text's context menu; the find menu stays hidden.
+    TZuvFindBar* FindBar;
+    QAction* ContextMenu_Find;
+    QAction* ContextMenu_Replace;
+    QAction* FindNextKey;
+    QAction* FindPreviousKey;
 
     void FormCloseQuery(bool& canClose);
     void MainMenu_File_ExitClick();
@@ -99,6 +107,9 @@ protected:
 
 private:
     void CreateMenus();
+    void CreateFindBar();
+    QAction* AddKey(const char* caption, const QKeySequence& shortcut,
+                    const std::function<void()>& command);
     void UseEditMenuAsContextMenu();
     QAction* AddCommand(QMenu* menu, const char* caption, void (TZuvViewForm::*handler)(),
                         const QKeySequence& shortcut = {});

@@ -433,7 +433,8 @@ TEST_F(FontDialogTest, EscapeAndEnterFromEveryControlLeaveTheDialogWhole) {
     EXPECT_EQ(missing, std::vector<std::string>{});
 }
 
-// The edit control's context menu is the Edit menu, enabled by the same rule.
+// The edit control's context menu is the Edit menu, enabled by the same rule, with find and
+// replace at its end; the menu bar's Edit menu does not get them.
 TEST_F(FontDialogTest, ContextMenuOfTheEditControlIsTheEditMenu) {
     const auto editor = Start();
     TZuvViewForm& form = Form(*editor);
@@ -468,12 +469,14 @@ TEST_F(FontDialogTest, ContextMenuOfTheEditControlIsTheEditMenu) {
             EXPECT_EQ(popup, form.MainMenu_Edit);
             EXPECT_EQ(items,
                       (std::vector<std::string>{"元に戻す(&U)", "", "切り取り(&T)", "コピー(&C)",
-                                                "張り付け(&P)", "削除(&D)", "", "すべて選択(&L)"}));
+                                                "張り付け(&P)", "削除(&D)", "", "すべて選択(&L)",
+                                                "", "検索(&F)...", "置換(&R)..."}));
             EXPECT_EQ(enabled, (std::vector<bool>{true, true, selected, selected, clip, selected,
-                                                  true, true}))
+                                                  true, true, true, true, true}))
                 << "clipboard " << clip << ", selection " << selected;
         }
     }
+    EXPECT_EQ(form.MainMenu_Edit->actions().size(), 8);
     QGuiApplication::clipboard()->clear();
 }
 

@@ -138,6 +138,26 @@ TEST_F(NeverDamaged, KeptLinesSurviveDeletingTheLineAboveAndItsUndo) {
     EXPECT_EQ(Saved(), kEuc);
 }
 
+// すべて置換 changes only the lines that hold a match, through the control's own insertion:
+// the kept lines between two matches keep their bytes.
+TEST_F(NeverDamaged, KeptLinesSurviveReplaceAllAndItsUndo) {
+    const std::string euc =
+        File({"A4 A2", "61 62 63", "61 8F B0 A1 33", "F9 A1", "80 41", "61 62 63"});
+    const auto editor = Open(euc);
+    EXPECT_EQ(Form(*editor).StatusText(0), "EUC");
+    TZuvFindBar& bar = *Form(*editor).FindBar;
+    bar.OpenReplace();
+    bar.FindField->setText(QStringLiteral("ＡＢＣ"));
+    bar.ReplaceField->setText(QStringLiteral("ｘｙ"));
+    EXPECT_EQ(bar.ReplaceAll(), 2);
+    Form(*editor).MainMenu_File_Save->trigger();
+    EXPECT_EQ(Saved(),
+              File({"A4 A2", "A3 F8 A3 F9", "61 8F B0 A1 33", "F9 A1", "80 41", "A3 F8 A3 F9"}));
+    Form(*editor).MainMenu_Edit_Undo->trigger();
+    Form(*editor).MainMenu_File_Save->trigger();
+    EXPECT_EQ(Saved(), euc);
+}
+
 // A kept JIS line that starts in kanji mode is shifted to it where the line before it is gone.
 TEST_F(NeverDamaged, KeptJisLineShiftsToItsModeAfterTheLineAboveIsDeleted) {
     const auto editor = Open(kJisAcross);

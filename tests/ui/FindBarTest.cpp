@@ -1,0 +1,402 @@
+// The find bar on an edit control: finding forwards and backwards with the notes it gives,
+// regular expressions over Japanese text and line ends, replacing one match, every match or
+// those of a selection in one undo step, the matches marked while the bar is open.
+#include "codec/Cp932Unicode.h"
+#include "platform/TScintillaEdit.h"
+#include "tests/support/CaseName.h"
+#include "ui/TZuvFindBar.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+struct Options {
+    bool matchCase = false;
+    bool ignoreWidth = true;
+    bool ignoreKana = false;
+    bool regex = false;
+};
+
+// A window of an edit control holding text (UTF-8, lines ended by LF) and the bar under it.
+class FindBarTest : public ::testing::Test {
+protected:
+    void Fill(std::string_view text, const Options& options = {}) {
+        TStringList lines;
+        for (std::size_t start = 0; start < text.size();) {
+            const std::size_t end = text.find('\n', start);
+            lines.Add(cp932::Encode(text.substr(start, end - start)));
+            start = end == std::string_view::npos ? text.size() : end + 1;
+        }
+        edit->SetLines(lines);
+        bar->MatchCaseBox->setChecked(options.matchCase);
+        bar->IgnoreWidthBox->setChecked(options.ignoreWidth);
+        bar->IgnoreKanaBox->setChecked(options.ignoreKana);
+        bar->RegexBox->setChecked(options.regex);
+    }
+
+    std::string Text() const { return std::string(ControlText(*edit)); }
+
+    std::string Selected() const {
+        const auto start =
+            static_cast<std::size_t>(edit->SendScintilla(Sci::SCI_GETSELECTIONSTART));
+        const auto end = static_cast<std::size_t>(edit->SendScintilla(Sci::SCI_GETSELECTIONEND));
+        return Text().substr(start, end - start);
+    }
+
+    void Select(std::size_t start, std::size_t end) {
+        edit->SendScintilla(Sci::SCI_SETSEL, static_cast<unsigned long>(start),
+                            static_cast<long>(end));
+    }
+
+    void Open(const char* pattern, const char* replacement = "") {
+        bar->OpenReplace();
+        bar->FindField->setText(QString::fromUtf8(pattern));
+        bar->ReplaceField->setText(QString::fromUtf8(replacement));
+    }
+
+    bool Marked(std::size_t at) const {
+        return edit->SendScintilla(Sci::SCI_INDICATORVALUEAT, MatchHighlighter::kIndicator,
+                                   static_cast<long>(at)) != 0;
+    }
+
+    void SetUp() override {
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        edit = new TScintillaEdit(window.get());
+        bar = new TZuvFindBar(edit, window.get());
+        layout->addWidget(edit);
+        layout->addWidget(bar);
+        window->resize(600, 400);
+        window->show();
+    }
+
+    std::unique_ptr<QWidget> window;
+    TScintillaEdit* edit = nullptr;
+    TZuvFindBar* bar = nullptr;
+};
+
+struct Step {
+    bool forward;
+    const char* selected; // afterwards
+    const char* note;
+};
+
+struct FindRow {
+    const char* name;
+    const char* text;
+    const char* pattern;
+    Options options;
+    std::vector<Step> steps;
+    friend void PrintTo(const FindRow& row, std::ostream* os) { *os << row.name; }
+};
+
+constexpr char kWrapped[] = "先頭から検索したよ";
+constexpr char kWrappedBack[] = "末尾から検索したよ";
+constexpr char kNone[] = "見つからないよ";
+
+const FindRow kFindRows[] = {
+    {"widths folded, going round the end",
+     "ｶﾞｲﾄﾞ\nガイド\n",
+     "ガイド",
+     {},
+     {{true, "ｶﾞｲﾄﾞ", ""}, {true, "ガイド", ""}, {true, "ｶﾞｲﾄﾞ", kWrapped}}},
+    {"backwards from the start goes round",
+     "ｶﾞｲﾄﾞ\nガイド\n",
+     "ガイド",
+     {},
+     {{false, "ガイド", kWrappedBack}, {false, "ｶﾞｲﾄﾞ", ""}}},
+    {"widths kept apart",
+     "ｶﾞｲﾄﾞ\nガイド\n",
+     "ｶﾞｲﾄﾞ",
+     {.ignoreWidth = false},
+     {{true, "ｶﾞｲﾄﾞ", ""}, {true, "ｶﾞｲﾄﾞ", kWrapped}}},
+    {"kana folded", "ｶﾞｲﾄﾞ\n", "がいど", {.ignoreKana = true}, {{true, "ｶﾞｲﾄﾞ", ""}}},
+    {"nothing found", "ガイド\n", "がいど", {}, {{true, "", kNone}, {false, "", kNone}}},
+    {"case matched", "Abc abc\n", "abc", {.matchCase = true}, {{true, "abc", ""}}},
+    {"expression over a line end",
+     "データ\nおしまい\nデータ。\n",
+     "データ\\n[ぁ-ん]+",
+     {.regex = true},
+     {{true, "データ\nおしまい", ""}, {true, "データ\nおしまい", kWrapped}}},
+    {"expression at a line start", "あデ\nデ\n", "^デ", {.regex = true}, {{true, "デ", ""}}},
+    {"expression ignores case", "xABC\n", "b.", {.regex = true}, {{true, "BC", ""}}},
+    {"expression backwards",
+     "一二一三\n",
+     "一.",
+     {.regex = true},
+     {{false, "一三", kWrappedBack}, {false, "一二", ""}}},
+};
+
+class FindStepsTest : public FindBarTest, public ::testing::WithParamInterface<FindRow> {};
+
+TEST_P(FindStepsTest, SelectsAndNotes) {
+    const FindRow& row = GetParam();
+    Fill(row.text, row.options);
+    Open(row.pattern);
+    for (const Step& step : row.steps) {
+        SCOPED_TRACE(step.selected);
+        EXPECT_EQ(step.forward ? bar->FindNext() : bar->FindPrevious(), *step.selected != '\0');
+        EXPECT_EQ(Selected(), step.selected);
+        EXPECT_EQ(bar->Note().toStdString(), step.note);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FindStepsTest, ::testing::ValuesIn(kFindRows), zuvtest::CaseName());
+
+struct ErrorRow {
+    const char* name;
+    const char* pattern;
+    friend void PrintTo(const ErrorRow& row, std::ostream* os) { *os << row.name; }
+};
+
+const ErrorRow kErrorRows[] = {
+    {"open group", "(データ"},
+    {"open class", "[ぁ-"},
+    {"nothing to repeat", "*あ"},
+    {"bad escape at the end", "あ\\"},
+};
+
+class PatternErrorTest : public FindBarTest, public ::testing::WithParamInterface<ErrorRow> {};
+
+TEST_P(PatternErrorTest, ToldInTheBarAndNothingChanges) {
+    Fill("データ(あ\n", {.regex = true});
+    Open(GetParam().pattern, "x");
+    EXPECT_FALSE(bar->FindNext());
+    EXPECT_EQ(bar->ReplaceAll(), 0);
+    EXPECT_TRUE(bar->Note().startsWith(QStringLiteral("正規表現がおかしいよ（")))
+        << bar->Note().toStdString();
+    EXPECT_EQ(Text(), "データ(あ\n");
+    EXPECT_EQ(Selected(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PatternErrorTest, ::testing::ValuesIn(kErrorRows),
+                         zuvtest::CaseName());
+
+struct ReplaceRow {
+    const char* name;
+    const char* text;
+    const char* pattern;
+    const char* replacement;
+    Options options;
+    std::size_t selectFrom; // a selection made before, when selectTo is not 0
+    std::size_t selectTo;
+    const char* replaced;
+    int count;
+    friend void PrintTo(const ReplaceRow& row, std::ostream* os) { *os << row.name; }
+};
+
+const ReplaceRow kReplaceRows[] = {
+    {"every width of a word", "ＡＢＣ abc ABC\n", "abc", "x", {}, 0, 0, "x x x\n", 3},
+    {"only in the selection",
+     "データ\nﾃﾞｰﾀ\nデータ\n",
+     "データ",
+     "DATA",
+     {},
+     10,
+     32,
+     "データ\nDATA\nDATA\n",
+     2},
+    {"a match across the selection's end is left", "abab\n", "ab", "X", {}, 0, 3, "Xab\n", 1},
+    {"what CP932 cannot hold becomes a geta", "a-b-c\n", "-", "😀", {}, 0, 0, "a〓b〓c\n", 2},
+    {"look-alikes take their CP932 form", "a-b\n", "-", "〜", {}, 0, 0, "a～b\n", 1},
+    {"groups of an expression",
+     "山田太郎 鈴木花子\n",
+     "(\\S+?)(太郎|花子)",
+     "\\2\\1",
+     {.regex = true},
+     0,
+     0,
+     "太郎山田 花子鈴木\n",
+     2},
+    {"expression puts line ends",
+     "あ、い、う\n",
+     "、",
+     "\\n",
+     {.regex = true},
+     0,
+     0,
+     "あ\nい\nう\n",
+     2},
+    {"expression takes line ends",
+     "一\n二\n三\n",
+     "\\n(?=.)",
+     "",
+     {.regex = true},
+     0,
+     0,
+     "一二三\n",
+     2},
+};
+
+class ReplaceAllTest : public FindBarTest, public ::testing::WithParamInterface<ReplaceRow> {};
+
+TEST_P(ReplaceAllTest, ReplacesInOneUndoStep) {
+    const ReplaceRow& row = GetParam();
+    Fill(row.text, row.options);
+    Open(row.pattern, row.replacement);
+    if (row.selectTo != 0) {
+        Select(row.selectFrom, row.selectTo);
+    }
+    EXPECT_EQ(bar->ReplaceAll(), row.count);
+    EXPECT_EQ(Text(), row.replaced);
+    EXPECT_EQ(bar->Note(), QStringLiteral("%1個置換したよ").arg(row.count));
+    edit->Undo();
+    EXPECT_EQ(Text(), row.text);
+    EXPECT_EQ(edit->SendScintilla(Sci::SCI_CANUNDO), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ReplaceAllTest, ::testing::ValuesIn(kReplaceRows),
+                         zuvtest::CaseName());
+
+TEST_F(FindBarTest, ReplaceAllAfterFindingTakesTheWholeText) {
+    Fill("ｶﾀｶﾅ カタカナ ｶﾀｶﾅ\n");
+    Open("カタカナ", "片仮名");
+    ASSERT_TRUE(bar->FindNext());
+    EXPECT_EQ(bar->ReplaceAll(), 3);
+    EXPECT_EQ(Text(), "片仮名 片仮名 片仮名\n");
+}
+
+TEST_F(FindBarTest, ReplaceTakesTheSelectedMatchThenSelectsTheNext) {
+    Fill("ねこ ネコ ﾈｺ\n", {.ignoreKana = true});
+    Open("ねこ", "猫");
+    bar->ReplaceCurrent(); // nothing selected: only finds
+    EXPECT_EQ(Selected(), "ねこ");
+    EXPECT_EQ(Text(), "ねこ ネコ ﾈｺ\n");
+    bar->ReplaceCurrent();
+    EXPECT_EQ(Text(), "猫 ネコ ﾈｺ\n");
+    EXPECT_EQ(Selected(), "ネコ");
+    bar->ReplaceCurrent();
+    bar->ReplaceCurrent();
+    EXPECT_EQ(Text(), "猫 猫 猫\n");
+    EXPECT_EQ(bar->Note().toStdString(), kNone);
+}
+
+TEST_F(FindBarTest, OpeningTakesASelectionWithinALine) {
+    Fill("一行目の語\n二行目\n");
+    Select(0, 9);
+    bar->OpenFind();
+    EXPECT_EQ(bar->FindField->text(), QStringLiteral("一行目"));
+    EXPECT_FALSE(bar->ReplaceField->isVisible());
+    bar->FindField->clear();
+    Select(0, 20);
+    bar->OpenReplace();
+    EXPECT_EQ(bar->FindField->text(), QString());
+    EXPECT_TRUE(bar->ReplaceField->isVisible());
+}
+
+TEST_F(FindBarTest, MatchesShownAreMarkedWhileTheBarIsOpen) {
+    Fill("あいう ｱｲｳ アイウ\n", {.ignoreKana = true});
+    Open("アイウ");
+    QApplication::processEvents();
+    const std::string text = Text();
+    std::vector<bool> marks;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        marks.push_back(Marked(at));
+    }
+    std::vector<bool> expected(text.size(), false);
+    for (const std::string_view word : {"あいう", "ｱｲｳ", "アイウ"}) {
+        const std::size_t start = text.find(word);
+        std::fill(expected.begin() + static_cast<long>(start),
+                  expected.begin() + static_cast<long>(start + word.size()), true);
+    }
+    EXPECT_EQ(marks, expected);
+
+    QTest::keyClick(bar->FindField, Qt::Key_Escape);
+    EXPECT_FALSE(bar->isVisible());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        EXPECT_FALSE(Marked(at)) << at;
+    }
+}
+
+TEST_F(FindBarTest, EnterFindsNextAndShiftEnterThePrevious) {
+    Fill("a1 a2 a3\n");
+    Open("a");
+    QTest::keyClick(bar->FindField, Qt::Key_Return);
+    QTest::keyClick(bar->FindField, Qt::Key_Return);
+    EXPECT_EQ(edit->SendScintilla(Sci::SCI_GETSELECTIONSTART), 3);
+    QTest::keyClick(bar->FindField, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(edit->SendScintilla(Sci::SCI_GETSELECTIONSTART), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A text of more than one slice: filler lines, "まえ" ending 3 bytes past the first slice's
+// end with "あと" on the next line, filler again and "オワリ" on the last line.
+std::string TwoSlices() {
+    const std::string filler = "日本語の行です。これは試験のための文章で、探すものはない。\n";
+    std::string text;
+    while (text.size() + 2 * filler.size() < TextSearch::kSliceBytes) {
+        text += filler;
+    }
+    text += std::string(TextSearch::kSliceBytes - 3 - text.size(), 'x') + "まえ\nあと\n";
+    while (text.size() < TextSearch::kSliceBytes + (std::size_t{2} << 20)) {
+        text += filler;
+    }
+    return text + "オワリ\n";
+}
+
+class SlicedFindTest : public FindBarTest {
+protected:
+    void WaitForFind() {
+        while (bar->Finding()) {
+            QApplication::processEvents();
+        }
+    }
+};
+
+TEST_F(SlicedFindTest, GoesOnFromTheEventLoopAndGoesRound) {
+    Fill(TwoSlices());
+    Open("ｵﾜﾘ");
+    EXPECT_FALSE(bar->FindNext());
+    EXPECT_TRUE(bar->Finding());
+    EXPECT_TRUE(bar->Note().startsWith(QStringLiteral("検索中"))) << bar->Note().toStdString();
+    WaitForFind();
+    EXPECT_EQ(Selected(), "オワリ");
+    EXPECT_EQ(bar->Note(), QString());
+    bar->FindNext();
+    WaitForFind();
+    EXPECT_EQ(Selected(), "オワリ");
+    EXPECT_EQ(bar->Note().toStdString(), kWrapped);
+    bar->FindField->setText(QStringLiteral("ありません"));
+    bar->FindPrevious();
+    WaitForFind();
+    EXPECT_EQ(bar->Note().toStdString(), kNone);
+}
+
+TEST_F(SlicedFindTest, ExpressionReachesPastItsSlice) {
+    Fill(TwoSlices(), {.regex = true});
+    Open("ま.\\nあ.");
+    bar->FindNext();
+    WaitForFind();
+    EXPECT_EQ(Selected(), "まえ\nあと");
+    Select(0, 0);
+    EXPECT_EQ(bar->ReplaceAll(), 1);
+    EXPECT_EQ(Text().find("まえ\nあと"), std::string::npos);
+}
+
+TEST_F(SlicedFindTest, ATypedKeyEndsIt) {
+    Fill(TwoSlices());
+    Open("オワリ");
+    bar->FindNext();
+    ASSERT_TRUE(bar->Finding());
+    QTest::keyClick(bar->FindField, Qt::Key_X);
+    EXPECT_FALSE(bar->Finding());
+    EXPECT_EQ(bar->Note(), QString());
+    QApplication::processEvents();
+    EXPECT_EQ(Selected(), "");
+}
+
+} // namespace
