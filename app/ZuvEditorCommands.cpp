@@ -272,7 +272,7 @@ void ZuvEditor::OfferRecovery(const AnsiString& path) {
 
 // The codes the journal was written in, where they are codes at all.
 void ZuvEditor::Recovered(const AnsiString& path, KanjiCode code, NewlineType newline) {
-    if (code >= KanjiCode::SJIS && code <= KanjiCode::EUC) {
+    if (code >= KanjiCode::SJIS && code <= KanjiCode::UTF8) {
         kanjiCode = code;
     }
     if (newline >= NewlineType::CR_LF && newline <= NewlineType::CR) {

@@ -47,6 +47,8 @@ const Document kDocuments[] = {
     // ESC $ @ of other tools
     {"JIS", Hex("1B 24 42 24 22 1B 28 42 0A 1B 24 40 24 24 1B 28 4A 0A 61 0A"), KanjiCode::JIS,
      NewlineType::LF},
+    // a byte order mark and a character CP932 cannot hold, shown as 〓
+    {"UTF-8", Hex("EF BB BF E3 81 82 0A F0 9F 98 80 0A 61 0A"), KanjiCode::UTF8, NewlineType::LF},
 };
 
 class RecoveryTest : public ::testing::Test {
@@ -151,7 +153,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RestoreCase{"EUC restored", kDocuments[2], true},
                       RestoreCase{"EUC kept aside", kDocuments[2], false},
                       RestoreCase{"JIS restored", kDocuments[3], true},
-                      RestoreCase{"JIS kept aside", kDocuments[3], false}),
+                      RestoreCase{"JIS kept aside", kDocuments[3], false},
+                      RestoreCase{"UTF-8 restored", kDocuments[4], true},
+                      RestoreCase{"UTF-8 kept aside", kDocuments[4], false}),
     zuvtest::CaseName());
 
 // A restored document saved is done with: no journal is left, and nothing is offered again.
