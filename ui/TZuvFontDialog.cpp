@@ -66,9 +66,11 @@ QListWidget* AddList(QWidget* parent, int width, int height) {
     return list;
 }
 
-// Selects the row without the user's handlers seeing it as a choice; -1 clears.
+// Selects the row without the user's handlers seeing it as a choice; -1 clears. Through the
+// view: a list taking the focus with no current row it was ever given makes its first row
+// current, and a size typed in that the list does not hold became the list's first, 6.
 void ShowRow(QListWidget* list, int row) {
-    list->setCurrentRow(row);
+    list->setCurrentIndex(row < 0 ? QModelIndex() : list->model()->index(row, 0));
     if (row < 0) {
         list->clearSelection();
     } else {

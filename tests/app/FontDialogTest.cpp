@@ -393,6 +393,7 @@ TEST_F(FontDialogTest, EnterAfterVisitingCancelConfirms) {
     const auto editor = Start();
     TZuvViewForm& form = Form(*editor);
     RunFontDialog(form, [](TZuvFontDialog* dialog) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
         dialog->SizeEdit->setText(QStringLiteral("17"));
         dialog->Buttons->button(QDialogButtonBox::Cancel)->setFocus(Qt::TabFocusReason);
         dialog->SizeList->setFocus(Qt::TabFocusReason);
