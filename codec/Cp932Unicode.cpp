@@ -403,7 +403,8 @@ namespace {
 void FillFileCharacters(const Tables& t, FileForms& f) {
     for (int b = 0; b < 256; ++b) {
         const std::uint32_t entry = t.single[static_cast<size_t>(b)];
-        const bool character = entry != kLead && (entry & kCodeMask) != kRawByteBase + char32_t(b);
+        const bool character =
+            entry != kLead && (entry & kCodeMask) != kRawByteBase + static_cast<char32_t>(b);
         f.single[static_cast<size_t>(b)] = character ? t.packedSingle[static_cast<size_t>(b)] : 0;
     }
     static_assert(FileForms::kCountShift == kCountShift &&

@@ -38,10 +38,11 @@ class ContentHashTest : public ::testing::TestWithParam<HashCase> {};
 TEST_P(ContentHashTest, IsXxh64InAnyPieces) {
     const HashCase& c = GetParam();
     EXPECT_EQ(ContentHash::Of(c.bytes), c.xxh64);
-    for (std::size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+    const std::string_view bytes = c.bytes;
+    for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
         ContentHash pieces;
-        pieces.Update(std::string_view(c.bytes).substr(0, cut));
-        pieces.Update(std::string_view(c.bytes).substr(cut));
+        pieces.Update(bytes.substr(0, cut));
+        pieces.Update(bytes.substr(cut));
         ASSERT_EQ(pieces.Digest(), c.xxh64) << "cut at " << cut;
     }
 }
