@@ -57,6 +57,8 @@ private:
     // Probes from the anchor character first on; the last character they reach, none when
     // the places the pattern may start at are too many.
     std::optional<std::size_t> ProbeFrom(std::size_t first);
+    // Bytes compared at each place: of the anchors and of every probe.
+    std::size_t CompareCount() const;
     bool IsProbed(std::string_view text, std::size_t anchor) const;
     // Calls visit(anchor) for each place that the probes pass, in the direction, from the
     // anchors in [low, high), until visit returns true.

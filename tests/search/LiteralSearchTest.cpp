@@ -103,6 +103,7 @@ const ScanRow kScanRows[] = {
     {"one character", "ガ", FoldOptions{}},
     {"anchored past the start", "aAaガ", FoldOptions{}},
     {"anchored past the start, kana folded", "ａaaが", FoldOptions{.ignoreKana = true}},
+    {"anchored on the character of fewest forms", "aガ漢", FoldOptions{}},
 };
 
 class ScanTest : public ::testing::TestWithParam<ScanRow> {};
