@@ -206,6 +206,12 @@ std::size_t LiteralSearch::MatchAt(std::string_view text, std::size_t start) con
     return i;
 }
 
+std::size_t LiteralSearch::LongestMatch() const {
+    // The longest form of a character is a half-width katakana with its sound mark.
+    constexpr std::size_t kLongestForm = 6;
+    return options.Exact() ? pattern.size() : folded.size() * kLongestForm;
+}
+
 bool LiteralSearch::IsProbed(std::string_view text, std::size_t anchor) const {
     return anchors.find(text[anchor]) != std::string::npos &&
            std::any_of(probes.begin(), probes.end(), [&](const Probe& probe) {
