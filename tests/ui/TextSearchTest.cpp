@@ -3,6 +3,7 @@
 // for regular expressions, at every place a part may start and end.
 #include "ui/TextSearch.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/ShuffledText.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +16,9 @@
 
 namespace {
 
-// Pieces in a random order: sound marks after katakana and alone, line ends, ASCII.
+// Sound marks after katakana and alone, line ends, ASCII.
 std::string Shuffled(std::size_t count) {
-    const std::vector<std::string> pieces{"ｶﾞ", "ｶ", "ﾞ", "ガ", "が", "a", "A", "漢", "\n", "x"};
-    std::mt19937 random(7);
-    std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i) {
-        text += pieces[pick(random)];
-    }
-    return text;
+    return zuvtest::Shuffled({"ｶﾞ", "ｶ", "ﾞ", "ガ", "が", "a", "A", "漢", "\n", "x"}, count, 7);
 }
 
 struct RangeRow {
@@ -67,8 +61,8 @@ TEST_P(ReadRangeTest, CopyFindsWhatTheWholeTextDoes) {
     std::uniform_int_distribution<std::size_t> place(0, text.size());
     int found = 0;
     for (int i = 0; i < 400; ++i) {
-        std::size_t from = place(random);
-        std::size_t to = std::min(text.size(), from + place(random) % 24);
+        const std::size_t from = place(random);
+        const std::size_t to = std::min(text.size(), from + place(random) % 24);
         for (const bool forward : {true, false}) {
             SCOPED_TRACE(testing::Message() << from << "-" << to << (forward ? " forward" : ""));
             const auto whole = search.FindIn(text, from, to, forward);
