@@ -214,11 +214,11 @@ bool TZuvFindBar::Find(bool forward) {
         return false;
     }
     const auto result = current->Find(text, place, forward);
-    Show(result, forward);
+    ShowFound(result, forward);
     return result.has_value();
 }
 
-void TZuvFindBar::Show(const std::optional<search::Found>& result, bool forward) {
+void TZuvFindBar::ShowFound(const std::optional<search::Found>& result, bool forward) {
     if (!result) {
         Tell(QStringLiteral("見つからないよ"));
         return;
@@ -264,7 +264,7 @@ void TZuvFindBar::BackgroundFound(const BackgroundFind::Result& result) {
         NoteLabel->clear();
         return;
     }
-    Show(result.found, backgroundForward);
+    ShowFound(result.found, backgroundForward);
 }
 
 void TZuvFindBar::SelectMatch(const search::Match& match) {

@@ -74,7 +74,7 @@ private:
     void StartBackgroundFind(const TextSearch& current, bool forward, std::size_t place);
     void BackgroundFound(const BackgroundFind::Result& result);
     // Selects the match found and tells whether the find went round; tells when none was.
-    void Show(const std::optional<search::Found>& result, bool forward);
+    void ShowFound(const std::optional<search::Found>& result, bool forward);
     void CancelFind();
     void SelectMatch(const search::Match& match);
     std::string ReplacementFor(const QRegularExpressionMatch* groups) const;
