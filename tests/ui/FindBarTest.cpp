@@ -1,6 +1,8 @@
 // The find bar on an edit control: finding forwards and backwards with the notes it gives,
 // regular expressions over Japanese text and line ends, replacing one match, every match or
-// those of a selection in one undo step, the matches marked while the bar is open.
+// those of a selection in one undo step, the matches marked while the bar is open; over a
+// large text, the find in the background and its end by a key, an edit, another document or
+// the control deleted.
 #include "codec/Cp932Unicode.h"
 #include "platform/TScintillaEdit.h"
 #include "tests/support/CaseName.h"
@@ -529,16 +531,15 @@ TEST_P(ChangeDuringFindTest, EndsTheFind) {
 INSTANTIATE_TEST_SUITE_P(Rows, ChangeDuringFindTest, ::testing::ValuesIn(kChangeRows),
                          zuvtest::CaseName());
 
-TEST_F(SlicedFindTest, WindowClosedDuringAFind) {
+// The control goes first when its window closes; the find must not read it any more.
+TEST_F(SlicedFindTest, ControlDeletedDuringAFind) {
     Fill(ThreeMarks());
     Open("ありません");
     bar->FindNext();
     ASSERT_TRUE(bar->Finding());
-    window.reset();
-    for (int i = 0; i < 20; ++i) {
-        QApplication::processEvents();
-    }
-    SUCCEED();
+    delete edit;
+    WaitForFind();
+    EXPECT_EQ(bar->Note(), QString());
 }
 
 } // namespace
