@@ -22,7 +22,7 @@ class QThread;
 
 class BackgroundFind : public QObject {
 public:
-    // A slice is copied in well under a millisecond and searched in a few.
+    // A slice is copied in about a millisecond and searched in a few.
     static constexpr std::size_t kSliceBytes = std::size_t{4} << 20;
 
     struct Result {
