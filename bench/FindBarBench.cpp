@@ -1,7 +1,7 @@
-// Find and replace on a large document in the edit control, as the find bar does them:
-// find next over the whole text that finds nothing (in slices, the event loop running between),
-// replace all of 100,000 matches and the undo of it, each on a freshly filled control (the
-// fill is not timed). Runs offscreen.
+// Find and replace on a large document in the edit control, as the find bar does them: find
+// next over the whole text that finds nothing (on the find's own thread, the event loop
+// running meanwhile), replace all of 100,000 matches and the undo of it, each on a freshly
+// filled control (the fill is not timed). Runs offscreen.
 #include "BenchCorpus.h"
 #include "codec/Cp932Unicode.h"
 #include "platform/TApplication.h"
@@ -12,7 +12,10 @@
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <ctime>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -49,18 +52,49 @@ struct Window {
     TZuvFindBar* bar;
 };
 
+// Processor time of the calling thread, in milliseconds.
+double ThreadMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Patterns the corpus lacks: literal with widths folded, with kana too, an expression.
+struct Nothing {
+    const char* pattern;
+    bool ignoreKana;
+    bool regex;
+};
+constexpr Nothing kNothing[] = {
+    {"データベース", false, false},
+    {"データベース", true, false},
+    {"ﾃﾞｰﾀ[5-9]", false, true},
+};
+
+// Wall time is the whole find; the processor time is the GUI thread's, which copies the text
+// a slice at a time for the find's own thread. gui_longest_ms is the longest the GUI thread
+// worked at a time (Find next itself, or the events of one turn of the loop).
 void BM_FindNextNothing(benchmark::State& state) {
+    const Nothing& nothing = kNothing[state.range(0)];
     Window window;
     window.bar->OpenFind();
-    window.bar->FindField->setText(QStringLiteral("データベース"));
-    window.bar->IgnoreKanaBox->setChecked(state.range(0) != 0);
+    window.bar->FindField->setText(QString::fromUtf8(nothing.pattern));
+    window.bar->IgnoreKanaBox->setChecked(nothing.ignoreKana);
+    window.bar->RegexBox->setChecked(nothing.regex);
+    double longest = 0;
     for (auto _ : state) {
+        double start = ThreadMilliseconds();
         window.bar->FindNext();
-        // The slices after the first run from the event loop, keys answered between them.
+        longest = std::max(longest, ThreadMilliseconds() - start);
         while (window.bar->Finding()) {
-            QApplication::processEvents();
+            start = ThreadMilliseconds();
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            longest = std::max(longest, ThreadMilliseconds() - start);
         }
     }
+    state.counters["gui_longest_ms"] = longest;
+    state.SetLabel(std::string(nothing.pattern) + (nothing.ignoreKana ? " kana" : "") +
+                   (nothing.regex ? " regex" : ""));
     if (window.bar->Note() != QStringLiteral("見つからないよ")) {
         state.SkipWithError("the find did not end in nothing found");
     }
@@ -100,6 +134,7 @@ void BM_UndoReplaceAll(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FindNextNothing)->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindNextNothing)->Arg(2)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceAll)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoReplaceAll)->Iterations(3)->Unit(benchmark::kMillisecond);
 

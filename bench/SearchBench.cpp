@@ -28,8 +28,9 @@ const std::string& Text() {
     return kText;
 }
 
-// Patterns the corpus lacks: one of kanji, one whose start (デ, ﾃﾞ) is frequent, one of ASCII.
-constexpr const char* kAbsent[] = {"漢字コード", "データベース", "--helq"};
+// Patterns the corpus lacks, each starting with what it holds often: kanji and katakana, a
+// kanji word, a katakana word, the same in half-width katakana with sound marks, ASCII.
+constexpr const char* kAbsent[] = {"漢字コード", "文字列", "データベース", "ﾃﾞｰﾀﾍﾞｰｽ", "--helq"};
 
 constexpr search::FoldOptions kOptions[] = {
     {.matchCase = true, .ignoreWidth = false, .ignoreKana = false}, // nothing folded
@@ -52,7 +53,7 @@ void BM_FindNothing(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_FindNothing)
-    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->MinWarmUpTime(0.2);
 
@@ -64,7 +65,7 @@ void BM_FindNothingBackward(benchmark::State& state) {
     }
     Label(state);
 }
-BENCHMARK(BM_FindNothingBackward)->ArgsProduct({{1}, {0, 2}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindNothingBackward)->ArgsProduct({{2}, {0, 2}})->Unit(benchmark::kMillisecond);
 
 // Each match of a frequent word in turn, the next search from the end of the one before.
 void BM_FindEachMatch(benchmark::State& state) {

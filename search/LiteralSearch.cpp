@@ -111,20 +111,29 @@ std::vector<std::string> LiteralSearch::Forms(std::size_t k) const {
 
 // The further the character probed, the rarer a candidate, as long as the places it may end
 // at, over every form of those between, stay few: each costs a load and compares at every
-// place. Like an exact search, which probes the pattern's first and last byte, a later anchor
-// is taken where the first cannot reach the last character, as long as the places the pattern
-// may start at stay few.
+// place. Like an exact search, which probes the pattern's first and last byte, the probes
+// reach the last character where they can; of the anchors that do, the one with the fewest
+// bytes to compare is taken (the earliest of equals), as long as the places the pattern may
+// start at stay few. Folded katakana differ in that: ー has two forms, ス three.
 void LiteralSearch::ProbeForms() {
     const std::size_t last = folded.size() - 1;
-    if (ProbeFrom(0) == last) {
-        return;
-    }
-    for (std::size_t first = 1; first < last; ++first) {
-        if (ProbeFrom(first) == last) {
-            return;
+    std::optional<std::size_t> best;
+    std::size_t fewest = 0;
+    for (std::size_t first = 0; first == 0 || first < last; ++first) {
+        if (ProbeFrom(first) == last && (!best || CompareCount() < fewest)) {
+            best = first;
+            fewest = CompareCount();
         }
     }
-    ProbeFrom(0);
+    ProbeFrom(best.value_or(0));
+}
+
+std::size_t LiteralSearch::CompareCount() const {
+    std::size_t count = anchors.size();
+    for (const Probe& probe : probes) {
+        count += probe.fars.size();
+    }
+    return count;
 }
 
 std::optional<std::size_t> LiteralSearch::ProbeFrom(std::size_t first) {
@@ -197,6 +206,12 @@ std::size_t LiteralSearch::MatchAt(std::string_view text, std::size_t start) con
     return i;
 }
 
+std::size_t LiteralSearch::LongestMatch() const {
+    // The longest form of a character is a half-width katakana with its sound mark.
+    constexpr std::size_t kLongestForm = 6;
+    return options.Exact() ? pattern.size() : folded.size() * kLongestForm;
+}
+
 bool LiteralSearch::IsProbed(std::string_view text, std::size_t anchor) const {
     return anchors.find(text[anchor]) != std::string::npos &&
            std::any_of(probes.begin(), probes.end(), [&](const Probe& probe) {
@@ -241,11 +256,21 @@ void LiteralSearch::Walk(std::string_view text, std::size_t low, std::size_t hig
         block && text.size() >= widestProbe + kBlock ? text.size() - widestProbe - kBlock + 1 : 0;
     if constexpr (Forward) {
         std::size_t at = low;
-        for (; at + kBlock <= high && at < blockEnd; at += kBlock) {
-            for (unsigned bits = block->Mask(text.data() + at); bits != 0; bits &= bits - 1) {
+        const std::size_t blocksEnd = std::min(high + 1 > kBlock ? high + 1 - kBlock : 0, blockEnd);
+        while (at < blocksEnd) {
+            // Blocks without a candidate are passed in a loop of their own, which calls
+            // nothing, so that the byte sets stay in registers.
+            unsigned bits = block->Mask(text.data() + at);
+            while (bits == 0 && (at += kBlock) < blocksEnd) {
+                bits = block->Mask(text.data() + at);
+            }
+            for (; bits != 0; bits &= bits - 1) {
                 if (visit(at + static_cast<std::size_t>(std::countr_zero(bits)))) {
                     return;
                 }
+            }
+            if (at < blocksEnd) {
+                at += kBlock;
             }
         }
         for (; at < high; ++at) {

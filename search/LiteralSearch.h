@@ -41,6 +41,11 @@ public:
     std::optional<Found> Find(std::string_view text, std::size_t place, bool forward) const;
     // Where the match that starts at text[start] ends; npos when none starts there.
     std::size_t MatchAt(std::string_view text, std::size_t start) const;
+    // Bytes a match takes at most.
+    std::size_t LongestMatch() const;
+    // Bytes before a match's start and past its end that decide whether it is one: a
+    // half-width sound mark, taken in by the katakana before it.
+    static constexpr std::size_t kContextBytes = 3;
 
 private:
     // The last byte of a character further on, offset bytes past the anchor: one of fars.
@@ -57,6 +62,8 @@ private:
     // Probes from the anchor character first on; the last character they reach, none when
     // the places the pattern may start at are too many.
     std::optional<std::size_t> ProbeFrom(std::size_t first);
+    // Bytes compared at each place: of the anchors and of every probe.
+    std::size_t CompareCount() const;
     bool IsProbed(std::string_view text, std::size_t anchor) const;
     // Calls visit(anchor) for each place that the probes pass, in the direction, from the
     // anchors in [low, high), until visit returns true.

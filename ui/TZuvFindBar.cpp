@@ -6,7 +6,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QTimer>
+#include <QPointer>
 
 #include <vector>
 
@@ -16,8 +16,6 @@ using Sci = QsciScintillaBase;
 
 // Lines kept between the current match and the window's edge.
 constexpr long kContextLines = 3;
-// A find over more text goes a slice at a time: some 20 ms each.
-constexpr std::size_t kSlice = TextSearch::kSliceBytes;
 // A selection taken into the field is at most this long.
 constexpr std::size_t kLongestTaken = 1000;
 
@@ -37,7 +35,14 @@ QCheckBox* Option(const char* caption, bool checked, QWidget* parent) {
 } // namespace
 
 TZuvFindBar::TZuvFindBar(TScintillaEdit* control, QWidget* parent)
-    : QWidget(parent), edit(control), highlighter(new MatchHighlighter(control)) {
+    : QWidget(parent), edit(control), highlighter(new MatchHighlighter(control)),
+      background(new BackgroundFind(
+          this,
+          [this](std::size_t searched, std::size_t total) {
+              Tell(QStringLiteral("検索中… %1%")
+                       .arg(searched * 100 / std::max<std::size_t>(1, total)));
+          },
+          [this](const BackgroundFind::Result& result) { BackgroundFound(result); })) {
     CreateControls();
     connect(edit, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int, int type, const char*, int, int, int, int, int, int, int) {
@@ -204,14 +209,19 @@ bool TZuvFindBar::Find(bool forward) {
     const search::Match selection = Selection();
     const std::size_t place = forward ? selection.end : selection.start;
     const std::string_view text = ControlText(*edit);
-    if (text.size() > kSlice) {
-        StartSlicedFind(current, forward, place);
+    if (text.size() > BackgroundFind::kSliceBytes) {
+        StartBackgroundFind(*current, forward, place);
         return false;
     }
     const auto result = current->Find(text, place, forward);
+    ShowFound(result, forward);
+    return result.has_value();
+}
+
+void TZuvFindBar::ShowFound(const std::optional<search::Found>& result, bool forward) {
     if (!result) {
         Tell(QStringLiteral("見つからないよ"));
-        return false;
+        return;
     }
     SelectMatch(result->match);
     if (result->wrapped) {
@@ -219,60 +229,42 @@ bool TZuvFindBar::Find(bool forward) {
     } else {
         NoteLabel->clear();
     }
-    return true;
 }
 
 void TZuvFindBar::CancelFind() {
-    ++run;
-    if (pending) {
-        pending.reset();
+    if (background->Running()) {
+        background->Cancel();
         NoteLabel->clear();
     }
 }
 
-void TZuvFindBar::StartSlicedFind(std::shared_ptr<const TextSearch> current, bool forward,
-                                  std::size_t place) {
-    pending = SlicedFind{std::move(current), forward, place, place, false, 0};
-    FindSlice(run);
+// The find copies the text a slice at a time while it is the text the find began in: the
+// same document (a file opened replaces it without a change of text being told) and no
+// change since, which ends the find at once.
+void TZuvFindBar::StartBackgroundFind(const TextSearch& current, bool forward, std::size_t place) {
+    const QPointer<TScintillaEdit> control(edit);
+    const auto document = edit->SendScintilla(Sci::SCI_GETDOCPOINTER);
+    background->Start(
+        current,
+        [control, document]() -> std::optional<std::string_view> {
+            if (!control || control->SendScintilla(Sci::SCI_GETDOCPOINTER) != document) {
+                return std::nullopt;
+            }
+            return ControlText(*control);
+        },
+        forward, place);
+    if (background->Running()) {
+        Tell(QStringLiteral("検索中… 0%"));
+        backgroundForward = forward;
+    }
 }
 
-// From the place to the end, then round from the start to the place (backwards: from the
-// place to the start, then from the end back to it).
-void TZuvFindBar::FindSlice(unsigned forRun) {
-    if (forRun != run || !pending) {
+void TZuvFindBar::BackgroundFound(const BackgroundFind::Result& result) {
+    if (result.textGone) {
+        NoteLabel->clear();
         return;
     }
-    SlicedFind& find = *pending;
-    const std::string_view text = ControlText(*edit);
-    const bool upper = find.forward != find.wrapped; // the part after the place
-    const std::size_t low = upper ? find.place : 0;
-    const std::size_t high = upper ? text.size() : find.place;
-    const std::size_t from =
-        find.forward ? find.cursor : std::max(low, find.cursor - std::min(find.cursor, kSlice));
-    const std::size_t to = find.forward ? std::min(high, find.cursor + kSlice) : find.cursor;
-    if (const auto match = find.search->FindIn(text, from, to, find.forward)) {
-        const bool wrapped = find.wrapped;
-        pending.reset();
-        SelectMatch(*match);
-        Tell(!wrapped       ? QString()
-             : find.forward ? QStringLiteral("先頭から検索したよ")
-                            : QStringLiteral("末尾から検索したよ"));
-        return;
-    }
-    find.searched += to - from;
-    find.cursor = find.forward ? to : from;
-    if (find.cursor == (find.forward ? high : low)) {
-        if (find.wrapped) {
-            pending.reset();
-            Tell(QStringLiteral("見つからないよ"));
-            return;
-        }
-        find.wrapped = true;
-        find.cursor = find.forward ? 0 : text.size();
-    }
-    Tell(QStringLiteral("検索中… %1%")
-             .arg(find.searched * 100 / std::max<std::size_t>(1, text.size())));
-    QTimer::singleShot(0, this, [this, forRun] { FindSlice(forRun); });
+    ShowFound(result.found, backgroundForward);
 }
 
 void TZuvFindBar::SelectMatch(const search::Match& match) {

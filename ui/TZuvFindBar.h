@@ -4,6 +4,7 @@
 // control's own insertion, in one undo step.
 #pragma once
 
+#include "ui/BackgroundFind.h"
 #include "ui/MatchHighlighter.h"
 #include "ui/TextSearch.h"
 
@@ -41,7 +42,7 @@ public:
     void OpenFind();
     void OpenReplace();
     // Select the next match (the one before); false when there is none or when the find goes
-    // on a slice at a time.
+    // on in the background, as it does over a large text.
     bool FindNext();
     bool FindPrevious();
     // Replaces the selected match, if it is one, and selects the next.
@@ -54,7 +55,7 @@ public:
     void SetCp932Only(bool only) { cp932Only = only; }
 
     QString Note() const { return NoteLabel->text(); }
-    bool Finding() const { return pending.has_value(); }
+    bool Finding() const { return background->Running(); }
     const MatchHighlighter& Highlighter() const { return *highlighter; }
 
 protected:
@@ -70,9 +71,10 @@ private:
     std::shared_ptr<const TextSearch> CurrentSearch();
     void SearchChanged();
     bool Find(bool forward);
-    void StartSlicedFind(std::shared_ptr<const TextSearch> current, bool forward,
-                         std::size_t place);
-    void FindSlice(unsigned forRun);
+    void StartBackgroundFind(const TextSearch& current, bool forward, std::size_t place);
+    void BackgroundFound(const BackgroundFind::Result& result);
+    // Selects the match found and tells whether the find went round; tells when none was.
+    void ShowFound(const std::optional<search::Found>& result, bool forward);
     void CancelFind();
     void SelectMatch(const search::Match& match);
     std::string ReplacementFor(const QRegularExpressionMatch* groups) const;
@@ -89,16 +91,7 @@ private:
     std::optional<search::Match> found;
     std::optional<search::Match> taken;
     bool cp932Only = true;
-    // A find over a large text goes a slice at a time, the event loop running between, so
-    // that keys are answered; a new find, a change of the search or of the text ends it.
-    struct SlicedFind {
-        std::shared_ptr<const TextSearch> search;
-        bool forward;
-        std::size_t place;
-        std::size_t cursor;
-        bool wrapped;
-        std::size_t searched;
-    };
-    std::optional<SlicedFind> pending;
-    unsigned run = 0;
+    // A find over a large text; a new find, a change of the search or of the text ends it.
+    BackgroundFind* background;
+    bool backgroundForward = true;
 };

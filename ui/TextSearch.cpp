@@ -74,6 +74,15 @@ std::optional<search::Match> TextSearch::FindIn(std::string_view text, std::size
     return RegexFind(text, from, to, forward);
 }
 
+search::Match TextSearch::ReadRange(std::string_view text, std::size_t from, std::size_t to) const {
+    if (!literal) {
+        return {LineStart(text, from), ReachEnd(text, to)};
+    }
+    constexpr std::size_t kAround = search::LiteralSearch::kContextBytes;
+    return {from - std::min(from, kAround),
+            std::min(text.size(), to + literal->LongestMatch() + kAround)};
+}
+
 std::optional<search::Match> TextSearch::RegexFind(std::string_view text, std::size_t from,
                                                    std::size_t to, bool forward) const {
     std::optional<search::Match> found;

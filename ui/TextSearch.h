@@ -35,6 +35,9 @@ public:
     // The first (forward) or the last match that starts in [from, to).
     std::optional<search::Match> FindIn(std::string_view text, std::size_t from, std::size_t to,
                                         bool forward) const;
+    // The part of the text that FindIn over [from, to) reads: in a copy of it alone, FindIn
+    // finds the same match.
+    search::Match ReadRange(std::string_view text, std::size_t from, std::size_t to) const;
     // A match and, for a regular expression, what it took.
     using Visit =
         std::function<void(const search::Match& match, const QRegularExpressionMatch* groups)>;

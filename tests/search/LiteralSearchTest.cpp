@@ -2,11 +2,11 @@
 // sixteen bytes at a time agreeing with a plain comparison at every place.
 #include "search/LiteralSearch.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/ShuffledText.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,17 +78,6 @@ std::vector<Match> AllByComparison(const LiteralSearch& search, std::string_view
     return matches;
 }
 
-// A text of the pieces in a random order, so that matches fall on every place of a block.
-std::string Shuffled(const std::vector<std::string>& pieces, std::size_t count) {
-    std::mt19937 random(28);
-    std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i) {
-        text += pieces[pick(random)];
-    }
-    return text;
-}
-
 struct ScanRow {
     const char* name;
     const char* pattern;
@@ -103,13 +92,14 @@ const ScanRow kScanRows[] = {
     {"one character", "ガ", FoldOptions{}},
     {"anchored past the start", "aAaガ", FoldOptions{}},
     {"anchored past the start, kana folded", "ａaaが", FoldOptions{.ignoreKana = true}},
+    {"anchored on the character of fewest forms", "aガ漢", FoldOptions{}},
 };
 
 class ScanTest : public ::testing::TestWithParam<ScanRow> {};
 
 TEST_P(ScanTest, ForwardAndBackwardAgreeWithComparison) {
-    const std::string text =
-        Shuffled({"a", "A", "ａ", "Ａ", "ガ", "が", "ｶﾞ", "ｶ", "ﾞ", "x", "漢", "\n"}, 8000);
+    const std::string text = zuvtest::Shuffled(
+        {"a", "A", "ａ", "Ａ", "ガ", "が", "ｶﾞ", "ｶ", "ﾞ", "x", "漢", "\n"}, 8000, 28);
     const LiteralSearch search(GetParam().pattern, GetParam().options);
     const std::vector<Match> expected = AllByComparison(search, text);
     ASSERT_GT(expected.size(), 10U);

@@ -1,6 +1,8 @@
 // The find bar on an edit control: finding forwards and backwards with the notes it gives,
 // regular expressions over Japanese text and line ends, replacing one match, every match or
-// those of a selection in one undo step, the matches marked while the bar is open.
+// those of a selection in one undo step, the matches marked while the bar is open; over a
+// large text, the find in the background and its end by a key, an edit, another document or
+// the control deleted.
 #include "codec/Cp932Unicode.h"
 #include "platform/TScintillaEdit.h"
 #include "tests/support/CaseName.h"
@@ -11,6 +13,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -28,17 +31,22 @@ struct Options {
     bool regex = false;
 };
 
-// A window of an edit control holding text (UTF-8, lines ended by LF) and the bar under it.
+// The lines of a text (UTF-8, lines ended by LF) as the edit control is filled with them.
+TStringList Lines(std::string_view text) {
+    TStringList lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        lines.Add(cp932::Encode(text.substr(start, end - start)));
+        start = end == std::string_view::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+// A window of an edit control holding text and the bar under it.
 class FindBarTest : public ::testing::Test {
 protected:
     void Fill(std::string_view text, const Options& options = {}) {
-        TStringList lines;
-        for (std::size_t start = 0; start < text.size();) {
-            const std::size_t end = text.find('\n', start);
-            lines.Add(cp932::Encode(text.substr(start, end - start)));
-            start = end == std::string_view::npos ? text.size() : end + 1;
-        }
-        edit->SetLines(lines);
+        edit->SetLines(Lines(text));
         bar->MatchCaseBox->setChecked(options.matchCase);
         bar->IgnoreWidthBox->setChecked(options.ignoreWidth);
         bar->IgnoreKanaBox->setChecked(options.ignoreKana);
@@ -352,7 +360,7 @@ class SlicedFindTest : public FindBarTest {
 protected:
     void WaitForFind() {
         while (bar->Finding()) {
-            QApplication::processEvents();
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
     }
 };
@@ -397,6 +405,141 @@ TEST_F(SlicedFindTest, ATypedKeyEndsIt) {
     EXPECT_EQ(bar->Note(), QString());
     QApplication::processEvents();
     EXPECT_EQ(Selected(), "");
+}
+
+} // namespace
+
+namespace {
+
+// A text of a few slices of the background find: "はじめ" on its first line, "なかば" in its
+// middle and "おわり" on its last.
+std::string ThreeMarks() {
+    const std::string filler = "日本語の行です。これは試験のための文章で、探すものはない。\n";
+    std::string text = "はじめ\n";
+    const auto fill = [&](std::size_t size) {
+        while (text.size() < size) {
+            text += filler;
+        }
+    };
+    fill(BackgroundFind::kSliceBytes * 3 / 2);
+    text += "なかば\n";
+    fill(BackgroundFind::kSliceBytes * 3);
+    return text + "おわり\n";
+}
+
+enum class Caret { kStart, kMiddle, kEnd };
+
+struct BackgroundRow {
+    const char* name;
+    const char* pattern;
+    Options options;
+    Caret caret;
+    bool forward;
+    const char* selected;
+    const char* note;
+    friend void PrintTo(const BackgroundRow& row, std::ostream* os) { *os << row.name; }
+};
+
+const BackgroundRow kBackgroundRows[] = {
+    {"finds forward", "なかば", {}, Caret::kStart, true, "なかば", ""},
+    {"finds backward", "なかば", {}, Caret::kEnd, false, "なかば", ""},
+    {"goes round the end", "はじめ", {}, Caret::kMiddle, true, "はじめ", kWrapped},
+    {"goes round the start", "おわり", {}, Caret::kMiddle, false, "おわり", kWrappedBack},
+    {"finds nothing", "ありません", {}, Caret::kMiddle, true, "", kNone},
+    {"folds widths and kana", "ｵﾜﾘ", {.ignoreKana = true}, Caret::kStart, true, "おわり", ""},
+    {"expression", "な.ば\\n", {.regex = true}, Caret::kEnd, true, "なかば\n", kWrapped},
+};
+
+class LargeFindTest : public SlicedFindTest {
+protected:
+    static const std::string& Large() {
+        static const std::string kText = ThreeMarks();
+        return kText;
+    }
+};
+
+class BackgroundFindTest : public LargeFindTest,
+                           public ::testing::WithParamInterface<BackgroundRow> {};
+
+TEST_P(BackgroundFindTest, SelectsAndNotesWhenDone) {
+    const BackgroundRow& row = GetParam();
+    Fill(Large(), row.options);
+    Open(row.pattern);
+    const std::size_t caret = row.caret == Caret::kStart ? 0
+                              : row.caret == Caret::kEnd ? Large().size()
+                                                         : Large().find("なかば") + 3;
+    Select(caret, caret);
+    EXPECT_FALSE(row.forward ? bar->FindNext() : bar->FindPrevious());
+    EXPECT_TRUE(bar->Finding());
+    WaitForFind();
+    EXPECT_EQ(Selected(), row.selected);
+    EXPECT_EQ(bar->Note().toStdString(), row.note);
+    if (*row.selected == '\0') {
+        EXPECT_EQ(edit->SendScintilla(Sci::SCI_GETSELECTIONSTART), caret);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, BackgroundFindTest, ::testing::ValuesIn(kBackgroundRows),
+                         zuvtest::CaseName());
+
+struct ChangeRow {
+    const char* name;
+    std::function<void(TScintillaEdit& edit, QLineEdit& field)> change;
+    bool toldAtOnce; // else when the find next looks at the text
+    friend void PrintTo(const ChangeRow& row, std::ostream* os) { *os << row.name; }
+};
+
+const ChangeRow kChangeRows[] = {
+    {"a key in the field",
+     [](TScintillaEdit&, QLineEdit& field) { QTest::keyClick(&field, Qt::Key_X); }, true},
+    {"a character typed in the text",
+     [](TScintillaEdit& edit, QLineEdit&) { edit.SendScintilla(Sci::SCI_ADDTEXT, 1UL, "a"); },
+     true},
+    {"a deletion in the text",
+     [](TScintillaEdit& edit, QLineEdit&) { edit.SendScintilla(Sci::SCI_DELETERANGE, 0UL, 3L); },
+     true},
+    // Its text has the mark as many bytes further on as the line put before it.
+    {"another document",
+     [](TScintillaEdit& edit, QLineEdit&) { edit.SetLines(Lines("ちがう\n" + ThreeMarks())); },
+     false},
+};
+
+class ChangeDuringFindTest : public LargeFindTest,
+                             public ::testing::WithParamInterface<ChangeRow> {};
+
+// What the find found before the change is never selected, even when it comes in after: the
+// find starts in the slice of the match, and the change is made before the result is in.
+TEST_P(ChangeDuringFindTest, EndsTheFind) {
+    Fill(Large());
+    Open("おわり");
+    const std::size_t before = Large().rfind("おわり") - 100;
+    Select(before, before);
+    bar->FindNext();
+    ASSERT_TRUE(bar->Finding());
+    GetParam().change(*edit, *bar->FindField);
+    EXPECT_EQ(bar->Finding(), !GetParam().toldAtOnce);
+    WaitForFind();
+    EXPECT_EQ(bar->Note(), QString());
+    EXPECT_EQ(Selected(), "");
+    // A find after it runs behind anything the ended one left queued.
+    bar->FindField->setText(QStringLiteral("ありません"));
+    bar->FindNext();
+    WaitForFind();
+    EXPECT_EQ(Selected(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ChangeDuringFindTest, ::testing::ValuesIn(kChangeRows),
+                         zuvtest::CaseName());
+
+// The control goes first when its window closes; the find must not read it any more.
+TEST_F(SlicedFindTest, ControlDeletedDuringAFind) {
+    Fill(ThreeMarks());
+    Open("ありません");
+    bar->FindNext();
+    ASSERT_TRUE(bar->Finding());
+    delete edit;
+    WaitForFind();
+    EXPECT_EQ(bar->Note(), QString());
 }
 
 } // namespace
