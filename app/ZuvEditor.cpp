@@ -222,10 +222,7 @@ AnsiString ZuvEditor::ExpandLongPath(const AnsiString& path) {
     if (dir.empty()) {
         return *name;
     }
-    if (dir.back() == '/') {
-        return dir + *name;
-    }
-    return ExpandLongPath(dir) + "/" + *name;
+    return dir.back() == '/' ? dir + *name : JoinPath(ExpandLongPath(dir), *name);
 }
 
 void ZuvEditor::UpdateStatus() {

@@ -7,6 +7,7 @@
 #include "codec/DocumentPipeline.h"
 #include "platform/FileIdentity.h"
 #include "platform/TStringList.h"
+#include "ui/ZuvCommands.h"
 
 #include <memory>
 #include <optional>
@@ -18,7 +19,7 @@ class ZuvFileSelector;
 class ZuvExtensionSelector;
 class ZuvRecovery;
 
-class ZuvEditor {
+class ZuvEditor final : public ZuvCommands {
 public:
     // arguments: the command line after the program name, as bytes; the first
     // one, if any, is the file to open.
@@ -38,19 +39,16 @@ public:
     static AnsiString ExpandLongPath(const AnsiString& path);
     void UpdateStatus();
 
-    // The user's commands. Open, OpenAs, Save, SaveAs and DropFiles refresh the
-    // title and status bar afterwards, whatever their outcome; the bool results
-    // say whether a file was read or written.
-    bool Open();
-    bool OpenAs();
-    bool Save();
-    bool SaveAs();
-    void DropFiles(const TStringList& paths);
-    void EditExtensions();
-    void SaveDefaults();
-    void ShowAbout();
-    // Whether the main window may close.
-    bool CanClose();
+    // The user's commands, from the main window.
+    bool Open() override;
+    bool OpenAs() override;
+    bool Save() override;
+    bool SaveAs() override;
+    void DropFiles(const TStringList& paths) override;
+    void EditExtensions() override;
+    void SaveDefaults() override;
+    void ShowAbout() override;
+    bool CanClose() override;
 
     const AnsiString& FileName() const { return fileName; }
     KanjiCode GetKanjiCode() const { return kanjiCode; }

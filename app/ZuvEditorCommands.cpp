@@ -6,6 +6,7 @@
 #include "codec/DocumentPipeline.h"
 #include "platform/FileNames.h"
 #include "settings/ZuvExtensionManager.h"
+#include "ui/ExtensionSettingsDialog.h"
 #include "ui/ZuvAboutBox.h"
 #include "ui/ZuvExtensionSelector.h"
 #include "ui/ZuvFileSelector.h"
@@ -101,7 +102,7 @@ void ZuvEditor::DropFiles(const TStringList& paths) {
 }
 
 void ZuvEditor::EditExtensions() {
-    ZuvExtensionManager manager;
+    ZuvExtensionManager manager(RunExtensionSettingsDialog);
     if (manager.EditSettings()) {
         manager.SaveSettings();
     }

@@ -4,8 +4,7 @@
 // yet in it, on a thread of its own, so a crash loses at most the last seconds of typing.
 #pragma once
 
-#include "codec/BryKanjiFilter.h"
-#include "codec/BryNewlineFilter.h"
+#include "codec/Codes.h"
 #include "journal/ChangedLines.h"
 #include "journal/RecoveryJournal.h"
 #include "platform/AnsiString.h"

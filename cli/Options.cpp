@@ -51,7 +51,7 @@ KanjiCode ParseCode(const std::string& name, bool allowAuto) {
     if (allowAuto && AnsiUpperCase(name) == "AUTO") {
         return KanjiCode::UNKNOWN;
     }
-    const KanjiCode code = BryKanjiFilter::NameToCode(name);
+    const KanjiCode code = KanjiCodeNamed(name);
     if (code == KanjiCode::UNKNOWN) {
         throw UsageError{"unknown kanji code '" + name + "'"};
     }

@@ -1,8 +1,7 @@
 // zuvconv's command line.
 #pragma once
 
-#include "codec/BryKanjiFilter.h"
-#include "codec/BryNewlineFilter.h"
+#include "codec/Codes.h"
 
 #include <optional>
 #include <string>

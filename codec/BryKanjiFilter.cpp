@@ -1,6 +1,7 @@
 #include "codec/BryKanjiFilter.h"
 
 #include "codec/Cp932Unicode.h"
+#include "codec/LineEnds.h"
 #include "platform/ByteWords.h"
 #include "platform/Utf8.h"
 
@@ -33,9 +34,7 @@ constexpr unsigned char kGetaEuc[] = {0xA2, 0xAE};
 constexpr unsigned char kGetaJis[] = {0x22, 0x2E};
 constexpr unsigned char kGetaUtf8[] = {0xE3, 0x80, 0x93};
 
-constexpr bool IsLineEnd(unsigned char c) {
-    return c == kLf || c == kCr;
-}
+using lineends::IsLineEndByte;
 // Either byte of an EUC kanji pair, and of a JIS X 0212 character after SS3.
 constexpr bool IsEucByte(unsigned char c) {
     return c >= 0xA1 && c <= 0xFE;
@@ -93,19 +92,13 @@ std::size_t SliceEnd(std::string_view lines, std::size_t start) {
     if (size - start <= kSlice) {
         return size;
     }
-    const auto endsLine = [&](std::size_t i) {
-        return lines[i] == '\n' || (lines[i] == '\r' && (i + 1 == size || lines[i + 1] != '\n'));
-    };
     for (std::size_t i = start + kSlice; i > start; --i) {
-        if (endsLine(i - 1)) {
+        if (lineends::EndsLineAt(lines, i - 1)) {
             return i;
         }
     }
-    const auto next =
-        std::find_if(lines.begin() + static_cast<std::ptrdiff_t>(start + kSlice), lines.end(),
-                     [](char c) { return IsLineEnd(static_cast<unsigned char>(c)); });
-    const auto at = static_cast<std::size_t>(next - lines.begin());
-    return at == size ? size : endsLine(at) ? at + 1 : at + 2;
+    const std::size_t at = lineends::FindLineEndByte(lines, start + kSlice);
+    return at == std::string_view::npos ? size : *lineends::EndOfLineEnd(lines, at, false);
 }
 
 // A scratch buffer grown for a very long line (bounds are at most 6 bytes a byte, plus 8)
@@ -228,6 +221,21 @@ public:
 
     explicit JisShiftCheck(std::uint8_t startMode) : last(static_cast<Kind>(startMode)) {}
 
+    // ESC $ or ESC ( by the byte after ESC and its final byte (none when cut off).
+    static Shift OfEscape(unsigned char set, int final) {
+        if (set == kToKanji) {
+            return final == kFinalB ? EscDollarB : OtherShift;
+        }
+        switch (final) {
+        case kFinalB:
+            return EscParenB;
+        case kFinalJ:
+            return EscParenJ;
+        default:
+            return OtherShift;
+        }
+    }
+
     void Add(Shift shift) {
         exact = exact && pendingCount < 2;
         pending = pending * 8 + shift;
@@ -254,6 +262,28 @@ private:
     unsigned pending = 0;
     unsigned pendingCount = 0;
 };
+
+// Reads the shift that starts at in + i (see StartsShift) into mode and shifts: SO, SI, or
+// ESC $ or ESC ( with whatever byte follows, even one cut off by the end or a line end.
+// Returns where the text after it starts.
+std::size_t ReadShift(const unsigned char* in, std::size_t i, std::size_t length, bool lineEnds,
+                      std::uint8_t& mode, JisShiftCheck& shifts) {
+    if (in[i] == kSo) {
+        mode = BryKanjiFilter::JisKatakana;
+        shifts.Add(JisShiftCheck::ShiftOut);
+        return i + 1;
+    }
+    if (in[i] == kSi) {
+        mode = BryKanjiFilter::JisAscii;
+        shifts.Add(JisShiftCheck::ShiftIn);
+        return i + 1;
+    }
+    const bool cut = i + 2 == length || (lineEnds && IsLineEndByte(in[i + 2]));
+    const int final = cut ? -1 : in[i + 2];
+    mode = ModeAfterEscape(in[i + 1], final);
+    shifts.Add(JisShiftCheck::OfEscape(in[i + 1], final));
+    return i + (cut ? 2 : 3);
+}
 
 // The pair arithmetic, done once per byte value. A Shift_JIS trail byte decides both
 // output bytes: whether the pair falls in the odd or the even JIS row, and the second byte.
@@ -319,12 +349,12 @@ constexpr std::array<ByteKind, 256> MakeSjisKinds(bool lineEnds) {
     std::array<ByteKind, 256> kinds{};
     for (int b = 0; b < 256; ++b) {
         const auto c = static_cast<unsigned char>(b);
-        kinds[c] = IsLineEnd(c) && lineEnds    ? LineEndByte
-                   : c < 0x80 && !IsLineEnd(c) ? AsciiByte
-                   : IsKatakana(c)             ? KanaByte
-                   : !IsSjisLead(c)            ? InvalidByte
-                   : HasNoEucForm(c)           ? NoFormLead
-                                               : PairLead;
+        kinds[c] = IsLineEndByte(c) && lineEnds    ? LineEndByte
+                   : c < 0x80 && !IsLineEndByte(c) ? AsciiByte
+                   : IsKatakana(c)                 ? KanaByte
+                   : !IsSjisLead(c)                ? InvalidByte
+                   : HasNoEucForm(c)               ? NoFormLead
+                                                   : PairLead;
     }
     return kinds;
 }
@@ -333,12 +363,12 @@ constexpr std::array<ByteKind, 256> MakeEucKinds(bool lineEnds) {
     std::array<ByteKind, 256> kinds{};
     for (int b = 0; b < 256; ++b) {
         const auto c = static_cast<unsigned char>(b);
-        kinds[c] = IsLineEnd(c) && lineEnds    ? LineEndByte
-                   : c < 0x80 && !IsLineEnd(c) ? AsciiByte
-                   : IsEucByte(c)              ? PairLead
-                   : c == kSS2                 ? KanaPrefix
-                   : c == kSS3                 ? X0212Prefix
-                                               : InvalidByte;
+        kinds[c] = IsLineEndByte(c) && lineEnds    ? LineEndByte
+                   : c < 0x80 && !IsLineEndByte(c) ? AsciiByte
+                   : IsEucByte(c)                  ? PairLead
+                   : c == kSS2                     ? KanaPrefix
+                   : c == kSS3                     ? X0212Prefix
+                                                   : InvalidByte;
     }
     return kinds;
 }
@@ -571,25 +601,11 @@ private:
 } // namespace
 
 AnsiString BryKanjiFilter::CodeToName(KanjiCode code) {
-    for (const KanjiCodeName& entry : kKanjiCodeNames) {
-        if (entry.value == code) {
-            return entry.name;
-        }
-    }
-    return "UNKNOWN";
+    return NameOf(kKanjiCodeNames, code);
 }
 
 KanjiCode BryKanjiFilter::NameToCode(const AnsiString& name) {
-    const AnsiString upper = AnsiUpperCase(name);
-    if (upper == "UTF8") { // as iconv and most tools spell it too
-        return KanjiCode::UTF8;
-    }
-    for (const KanjiCodeName& entry : kKanjiCodeNames) {
-        if (upper == entry.name) {
-            return entry.value;
-        }
-    }
-    return KanjiCode::UNKNOWN;
+    return KanjiCodeNamed(name);
 }
 
 void BryKanjiFilter::SetSourceCode(KanjiCode code) {
@@ -716,7 +732,7 @@ LineConversion BryKanjiFilter::ConvertLinesTo(std::string_view lines, std::strin
         getaLineRoom = 0;
     }
     lineCount = tally.lineEnds;
-    if (!lines.empty() && !IsLineEnd(static_cast<unsigned char>(lines.back()))) {
+    if (!lines.empty() && !IsLineEndByte(static_cast<unsigned char>(lines.back()))) {
         out.append(lineEnd); // the last line, which had none
         ++lineCount;
     }
@@ -842,7 +858,7 @@ void BryKanjiFilter::AppendVia(AnsiString& out, std::size_t bound, Step step) {
 // A line end between lines read together: CR LF, LF or CR, written as the line end chosen.
 unsigned char* BryKanjiFilter::PutLineEnd(unsigned char* p, const unsigned char* in, std::size_t& i,
                                           std::size_t length, Tally& tally) {
-    i += in[i] == kCr && i + 1 < length && in[i + 1] == kLf ? 2 : 1;
+    i = *lineends::EndOfLineEnd({reinterpret_cast<const char*>(in), length}, i, false);
     ++tally.lineEnds;
     for (const char c : tally.lineEnd) {
         p = Put(p, static_cast<unsigned char>(c));
@@ -962,13 +978,13 @@ unsigned char* BryKanjiFilter::SjisToUtf8Into(const unsigned char* in, std::size
     const cp932::FileForms& forms = cp932::GetFileForms();
     for (std::size_t i = 0; i < length;) {
         const unsigned char c = in[i];
-        if (c < 0x80 && !IsLineEnd(c)) {
+        if (c < 0x80 && !IsLineEndByte(c)) {
             p = Put(p, c);
             i = CopyAsciiText(in, i + 1, length, p);
             continue;
         }
         if constexpr (lineEnds) {
-            if (IsLineEnd(c)) {
+            if (IsLineEndByte(c)) {
                 p = PutLineEnd(p, in, i, length, tally);
                 continue;
             }
@@ -1052,13 +1068,13 @@ unsigned char* BryKanjiFilter::Utf8ToSjisInto(const unsigned char* in, std::size
     const std::string_view text = TextOf(in, length);
     for (std::size_t i = 0; i < length;) {
         const unsigned char c = in[i];
-        if (c < 0x80 && !IsLineEnd(c)) {
+        if (c < 0x80 && !IsLineEndByte(c)) {
             p = Put(p, c);
             i = CopyAsciiText(in, i + 1, length, p);
             continue;
         }
         if constexpr (lineEnds) {
-            if (IsLineEnd(c)) {
+            if (IsLineEndByte(c)) {
                 p = PutLineEnd(p, in, i, length, tally);
                 continue;
             }
@@ -1156,36 +1172,16 @@ unsigned char* BryKanjiFilter::ReadJisInto(const unsigned char* in, std::size_t 
             break;
         }
         const unsigned char c = in[i];
-        if (lineEnds && IsLineEnd(c)) {
+        if (lineEnds && IsLineEndByte(c)) {
             p = PutLineEnd(p, in, i, length, tally);
         } else if (c < 0x20 && StartsShift(in, i, length)) {
-            if (c == kSo) {
-                mode = JisKatakana;
-                shifts.Add(JisShiftCheck::ShiftOut);
-                ++i;
-            } else if (c == kSi) {
-                mode = JisAscii;
-                shifts.Add(JisShiftCheck::ShiftIn);
-                ++i;
-            } else {
-                // ESC $ and ESC ( with whatever byte follows, even one cut off by the end.
-                const bool kanji = in[i + 1] == kToKanji;
-                const bool cut = i + 2 == length || (lineEnds && IsLineEnd(in[i + 2]));
-                const int final = cut ? -1 : in[i + 2];
-                mode = ModeAfterEscape(in[i + 1], final);
-                shifts.Add(kanji ? (final == kFinalB ? JisShiftCheck::EscDollarB
-                                                     : JisShiftCheck::OtherShift)
-                                 : (final == kFinalB   ? JisShiftCheck::EscParenB
-                                    : final == kFinalJ ? JisShiftCheck::EscParenJ
-                                                       : JisShiftCheck::OtherShift));
-                i += cut ? 2 : 3;
-            }
+            i = ReadShift(in, i, length, lineEnds, mode, shifts);
             if (i >= length || in[i] >= 0x20 || !StartsShift(in, i, length)) {
                 shifts.Meet(i < length ? static_cast<JisShiftCheck::Kind>(mode)
                                        : JisShiftCheck::End);
             }
         } else if (mode == JisAscii) {
-            p = c < 0x80 && !IsLineEnd(c) ? Put(p, c) : PutGeta(p, Sink::kGeta, tally);
+            p = c < 0x80 && !IsLineEndByte(c) ? Put(p, c) : PutGeta(p, Sink::kGeta, tally);
             ++i;
         } else if (mode == JisKatakana) {
             p = IsJisKatakana(c) ? Sink::Katakana(p, c) : PutGeta(p, Sink::kGeta, tally);
@@ -1269,10 +1265,10 @@ unsigned char* BryKanjiFilter::WriteJisInto(const unsigned char* in, std::size_t
         const unsigned char c = in[i];
         unsigned char first = 0;
         unsigned char second = 0;
-        if (lineEnds && IsLineEnd(c)) {
+        if (lineEnds && IsLineEndByte(c)) {
             p = PutLineEnd(EndJisLine(p, mode), in, i, length, tally);
         } else if (c < 0x80) {
-            if (c < 0x20 && (IsLineEnd(c) || StartsShift(in, i, length))) {
+            if (c < 0x20 && (IsLineEndByte(c) || StartsShift(in, i, length))) {
                 p = PutJisGeta(p, mode, tally);
                 ++i;
                 continue;

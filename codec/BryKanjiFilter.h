@@ -1,8 +1,9 @@
 // Kanji code detection and line-by-line conversion between Shift_JIS, JIS, EUC-JP and UTF-8.
 #pragma once
 
+#include "codec/Codes.h"
+#include "codec/KeptLine.h"
 #include "platform/AnsiString.h"
-#include "platform/KeptLine.h"
 #include "platform/TStringList.h"
 
 #include <array>
@@ -12,20 +13,6 @@
 #include <optional>
 #include <string_view>
 #include <vector>
-
-// Values above UTF8 can occur (they come from stored numbers); they count as UNKNOWN.
-enum class KanjiCode : std::uint8_t { UNKNOWN = 0, SJIS = 1, JIS = 2, EUC = 3, UTF8 = 4 };
-
-// Each code a file can be in with its name as stored, listed and typed, in the order the
-// dialogs offer them.
-struct KanjiCodeName {
-    KanjiCode value;
-    const char* name;
-};
-inline constexpr std::array<KanjiCodeName, 4> kKanjiCodeNames{{{KanjiCode::SJIS, "SJIS"},
-                                                               {KanjiCode::JIS, "JIS"},
-                                                               {KanjiCode::EUC, "EUC"},
-                                                               {KanjiCode::UTF8, "UTF-8"}}};
 
 // What converting one line found.
 struct LineConversion {

@@ -1,5 +1,6 @@
 #include "codec/BryNewlineFilter.h"
 
+#include "codec/LineEnds.h"
 #include "platform/SystemCalls.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <optional>
 #include <sys/stat.h>
 #include <utility>
 
@@ -41,22 +43,11 @@ BryNewlineFilter::~BryNewlineFilter() {
 }
 
 AnsiString BryNewlineFilter::TypeToName(NewlineType type) {
-    for (const NewlineTypeName& entry : kNewlineTypeNames) {
-        if (entry.value == type) {
-            return entry.name;
-        }
-    }
-    return "UNKNOWN";
+    return NameOf(kNewlineTypeNames, type);
 }
 
 NewlineType BryNewlineFilter::NameToType(const AnsiString& name) {
-    const AnsiString upper = AnsiUpperCase(name);
-    for (const NewlineTypeName& entry : kNewlineTypeNames) {
-        if (upper == entry.name) {
-            return entry.value;
-        }
-    }
-    return NewlineType::UNKNOWN;
+    return NewlineTypeNamed(name);
 }
 
 bool BryNewlineFilter::SetNewlineType(NewlineType type) {
@@ -119,6 +110,9 @@ std::unique_ptr<TStringList> BryNewlineFilter::ReadAll() {
             lines->Add(ReadLine());
         }
         Close();
+        if (lastLineEnd != NewlineType::UNKNOWN) {
+            newlineType = lastLineEnd; // a whole file read is written back with its line end
+        }
     } catch (...) {
         Abandon();
         throw;
@@ -192,6 +186,7 @@ void BryNewlineFilter::Attach(int fd, Mode newMode, bool owned) {
     dataStart = dataLength = scanned = 0;
     nextEndsKnown = false;
     endOfFile = false;
+    lastLineEnd = NewlineType::UNKNOWN;
     output.clear();
     writeFailed = false;
 }
@@ -284,12 +279,23 @@ bool BryNewlineFilter::IsWriting() const {
     return mode == Mode::Writing || mode == Mode::Stream;
 }
 
-void BryNewlineFilter::Require(Mode wanted) {
+void BryNewlineFilter::RequireOpen() {
     if (mode == Mode::Closed) {
         Fail(0, kNotOpened);
     }
-    const bool wantsWriting = wanted != Mode::Reading;
-    if (wantsWriting != IsWriting()) {
+}
+
+void BryNewlineFilter::RequireReading() {
+    RequireOpen();
+    if (mode != Mode::Reading) {
+        Fail(EBADF);
+    }
+}
+
+// Writes go to either kind of output: a file of our own or a descriptor the caller owns.
+void BryNewlineFilter::RequireWriting() {
+    RequireOpen();
+    if (!IsWriting()) {
         Fail(EBADF);
     }
 }
@@ -310,7 +316,7 @@ void BryNewlineFilter::Fail(int code) {
 }
 
 bool BryNewlineFilter::IsEndOfFile() {
-    Require(Mode::Reading);
+    RequireReading();
     if (dataStart == dataLength && !endOfFile) {
         FillBuffer();
     }
@@ -322,26 +328,23 @@ AnsiString BryNewlineFilter::ReadLine() {
 }
 
 std::string_view BryNewlineFilter::ReadLineView() {
-    Require(Mode::Reading);
+    RequireReading();
     for (;;) {
         const std::size_t end = FindLineEnd();
         CheckLineLength(end);
         if (end == dataLength && endOfFile) {
             return ExtractLine(end, 0);
         }
-        const bool crMayPair = end + 1 == dataLength && buffer[end] == '\r' && !endOfFile;
-        if (end == dataLength || crMayPair) {
+        const std::string_view data(buffer.get(), dataLength);
+        const std::optional<std::size_t> after =
+            end == dataLength ? std::nullopt : lineends::EndOfLineEnd(data, end, !endOfFile);
+        if (!after) {
             scanned = end - dataStart;
             FillBuffer();
             continue;
         }
-        if (buffer[end] == '\n') {
-            newlineType = NewlineType::LF;
-            return ExtractLine(end, 1);
-        }
-        const bool pair = end + 1 < dataLength && buffer[end + 1] == '\n';
-        newlineType = pair ? NewlineType::CR_LF : NewlineType::CR;
-        return ExtractLine(end, pair ? 2 : 1);
+        lastLineEnd = lineends::TypeOf(data.substr(end, *after - end));
+        return ExtractLine(end, *after - end);
     }
 }
 
@@ -353,7 +356,7 @@ void BryNewlineFilter::CheckLineLength(std::size_t end) {
 }
 
 std::string_view BryNewlineFilter::ReadRestView() {
-    Require(Mode::Reading);
+    RequireReading();
     while (!endOfFile) {
         FillBuffer();
     }
@@ -440,14 +443,14 @@ void BryNewlineFilter::MakeRoom() {
 }
 
 void BryNewlineFilter::WriteLine(const AnsiString& line) {
-    Require(Mode::Stream);
+    RequireWriting();
     ResetError();
     output.append(line);
     EndLine();
 }
 
 void BryNewlineFilter::WriteLine(std::string_view line, const LineTransform& transform) {
-    Require(Mode::Stream);
+    RequireWriting();
     ResetError();
     transform(line, output);
     EndLine();
@@ -488,14 +491,7 @@ NewlineType BryNewlineFilter::LastLineEndOf(int fd, off_t offset) {
 }
 
 std::string_view BryNewlineFilter::LineEnd() const {
-    switch (newlineType) {
-    case NewlineType::LF:
-        return "\n";
-    case NewlineType::CR:
-        return "\r";
-    default:
-        return "\r\n";
-    }
+    return lineends::TextOf(newlineType);
 }
 
 void BryNewlineFilter::EndLine() {
@@ -506,7 +502,7 @@ void BryNewlineFilter::EndLine() {
 }
 
 void BryNewlineFilter::WriteBlock(AnsiString& block) {
-    Require(Mode::Stream);
+    RequireWriting();
     ResetError();
     if (output.empty()) {
         std::swap(output, block); // no copy: the block's buffer goes on to be written

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "codec/BryNewlineFilterIOException.h"
+#include "codec/Codes.h"
 #include "platform/AnsiString.h"
 #include "platform/BackgroundTask.h"
 #include "platform/SafeFileWriter.h"
@@ -15,22 +16,6 @@
 #include <memory>
 #include <string_view>
 #include <sys/types.h>
-
-// Values above CR can occur (they come from stored numbers); SetNewlineType refuses them.
-enum class NewlineType : std::uint8_t { UNKNOWN = 0, CR_LF = 1, LF = 2, CR = 3 };
-
-// Each line end with its name as stored and listed, and its short name as on the buttons and
-// the command line, in the order the dialogs offer them.
-struct NewlineTypeName {
-    NewlineType value;
-    const char* name;
-    const char* shortName;
-};
-inline constexpr std::array<NewlineTypeName, 3> kNewlineTypeNames{{
-    {NewlineType::CR_LF, "CR LF", "CRLF"},
-    {NewlineType::CR, "CR", "CR"},
-    {NewlineType::LF, "LF", "LF"},
-}};
 
 class BryNewlineFilter {
 public:
@@ -128,7 +113,9 @@ private:
     void ResetError();
     [[noreturn]] void Fail(int code, AnsiString message);
     [[noreturn]] void Fail(int code);
-    void Require(Mode wanted);
+    void RequireOpen();
+    void RequireReading();
+    void RequireWriting();
     bool IsWriting() const;
 
     AnsiString fileName;
@@ -158,5 +145,8 @@ private:
     std::unique_ptr<BackgroundTask> background;
     bool writeFailed = false;
 
+    // The line end writes use, and the last one a read met: two things, as a line read never
+    // changes how the next one is written.
     NewlineType newlineType = NewlineType::UNKNOWN;
+    NewlineType lastLineEnd = NewlineType::UNKNOWN;
 };

@@ -1,6 +1,7 @@
 #include "codec/ChunkPlanner.h"
 
 #include "codec/DocumentConverter.h"
+#include "codec/LineEnds.h"
 
 #include "platform/SystemCalls.h"
 
@@ -21,28 +22,16 @@ constexpr off_t kReach = off_t{64} << 10;
     throw DocumentInputError(BryNewlineFilterIOException(code, std::strerror(code)));
 }
 
-bool IsLineEnd(char c) {
-    return c == '\n' || c == '\r';
-}
-
 // Where the line that ends first at or after from ends, after its CR LF, LF or CR; none
 // when the bytes end before that is certain.
 std::optional<std::size_t> EndOfLineFrom(const std::vector<char>& bytes, std::size_t from,
                                          std::size_t length, bool atFileEnd) {
-    const auto begin = bytes.begin() + static_cast<std::ptrdiff_t>(from);
-    const auto end = bytes.begin() + static_cast<std::ptrdiff_t>(length);
-    const auto found = std::find_if(begin, end, IsLineEnd);
-    if (found == end) {
+    const std::string_view text(bytes.data(), length);
+    const std::size_t at = lineends::FindLineEndByte(text, from);
+    if (at == std::string_view::npos) {
         return std::nullopt;
     }
-    const auto at = static_cast<std::size_t>(found - bytes.begin());
-    if (*found == '\n') {
-        return at + 1;
-    }
-    if (at + 1 == length) {
-        return atFileEnd ? std::optional<std::size_t>(at + 1) : std::nullopt;
-    }
-    return bytes[at + 1] == '\n' ? at + 2 : at + 1;
+    return lineends::EndOfLineEnd(text, at, !atFileEnd);
 }
 
 } // namespace

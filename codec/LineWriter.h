@@ -4,7 +4,7 @@
 #pragma once
 
 #include "codec/BryKanjiFilter.h"
-#include "platform/KeptLine.h"
+#include "codec/KeptLine.h"
 
 #include <cstddef>
 #include <functional>

@@ -4,10 +4,10 @@
 // holds the text and a state per line; a line's state is its number among the originals.
 #pragma once
 
+#include "codec/KeptLine.h"
 #include "document/ControlLines.h"
 #include "document/LineCodec.h"
 #include "document/OriginalLines.h"
-#include "platform/KeptLine.h"
 
 #include <functional>
 #include <optional>

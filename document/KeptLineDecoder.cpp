@@ -1,5 +1,7 @@
 #include "document/KeptLineDecoder.h"
 
+#include "codec/BryKanjiFilter.h"
+
 #include <memory>
 
 DocumentModel::KeptLineDecoder KeptLineDecoderFor(KanjiCode code) {

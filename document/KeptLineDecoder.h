@@ -2,7 +2,7 @@
 // line's bytes as read.
 #pragma once
 
-#include "codec/BryKanjiFilter.h"
+#include "codec/Codes.h"
 #include "document/DocumentModel.h"
 
 // A kept JIS line is read from the shift state it was read in, so each converts on its own;

@@ -3,8 +3,8 @@
 // one each: a file with a million kept lines had a million allocations and 100 MB more.
 #pragma once
 
+#include "codec/KeptLine.h"
 #include "platform/AnsiString.h"
-#include "platform/KeptLine.h"
 
 #include <cstddef>
 #include <string_view>

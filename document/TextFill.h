@@ -3,9 +3,9 @@
 // bytes (duplicate codes) and those kept with their bytes as read in another code.
 #pragma once
 
+#include "codec/KeptLine.h"
 #include "document/LineCodec.h"
 #include "document/OriginalLines.h"
-#include "platform/KeptLine.h"
 
 #include <cstddef>
 #include <functional>

@@ -2,7 +2,7 @@
 // cut between lines, and through the line reader.
 #include "codec/BryKanjiFilter.h"
 #include "codec/BryNewlineFilter.h"
-#include "tests/support/JisLineCheck.h"
+#include "tests/checks/JisLineCheck.h"
 
 #include <cstdint>
 #include <cstdlib>

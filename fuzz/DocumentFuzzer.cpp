@@ -2,7 +2,7 @@
 // for the edit control: every line unchanged since the fill is saved with its bytes as read,
 // every other as its text, and a saved document read again saves the same.
 #include "document/KeptLineDecoder.h"
-#include "tests/support/StandInControl.h"
+#include "tests/checks/StandInControl.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -1,6 +1,7 @@
 #include "journal/RecoveryJournal.h"
 
 #include "platform/ContentHash.h"
+#include "platform/FileNames.h"
 #include "platform/FileWriteError.h"
 #include "platform/SafeFileWriter.h"
 #include "platform/StateFolder.h"
@@ -27,10 +28,6 @@ std::string Stem(const std::string& path) {
     char hash[17];
     std::snprintf(hash, sizeof hash, "%016" PRIx64, ContentHash::Of(path));
     return std::string("file-") + hash + "-";
-}
-
-std::string InFolder(const std::string& folder, const std::string& name) {
-    return folder + "/" + name;
 }
 
 // The lock of a journal, held when this gives it; a lock file removed by its holder meanwhile
@@ -96,7 +93,7 @@ std::vector<RecoveryJournal::Found> RecoveryJournal::FindUnheld(const std::strin
         if (!name.starts_with(stem) || !name.ends_with(kSuffix)) {
             continue;
         }
-        const std::string journal = InFolder(folder, name);
+        const std::string journal = JoinPath(folder, name);
         if (!TakeLock(journal)) { // held by a running editor
             continue;
         }
@@ -117,7 +114,7 @@ RecoveryJournal RecoveryJournal::Claim(const std::string& folder, const std::str
     const std::string stem = Stem(path);
     for (int slot = 1; slot <= kMaxSlots; ++slot) {
         const std::string journal =
-            InFolder(folder, stem + std::to_string(slot) + std::string(kSuffix));
+            JoinPath(folder, stem + std::to_string(slot) + std::string(kSuffix));
         std::optional<FileDescriptor> lock = TakeLock(journal);
         if (lock && !Exists(journal)) {
             return RecoveryJournal(journal, std::move(*lock));

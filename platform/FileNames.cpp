@@ -26,6 +26,10 @@ AnsiString ExtractFileExt(const AnsiString& path) {
     return dot == AnsiString::npos ? AnsiString() : name.substr(dot);
 }
 
+AnsiString JoinPath(const AnsiString& folder, const AnsiString& name) {
+    return !folder.empty() && folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
 AnsiString UserBaseFolder(const char* variable, const char* belowHome) {
     const char* set = std::getenv(variable);
     if (set && set[0] == '/') {
@@ -33,10 +37,10 @@ AnsiString UserBaseFolder(const char* variable, const char* belowHome) {
     }
     const char* home = std::getenv("HOME");
     if (home && home[0] == '/') {
-        return AnsiString(home) + "/" + belowHome;
+        return JoinPath(home, belowHome);
     }
     const passwd* user = getpwuid(getuid());
-    return user ? AnsiString(user->pw_dir) + "/" + belowHome : AnsiString();
+    return user ? JoinPath(user->pw_dir, belowHome) : AnsiString();
 }
 
 AnsiString TemporaryFolder() {

@@ -10,6 +10,9 @@ AnsiString ExtractFileName(const AnsiString& path);
 // "/a" for "/a/b.txt", "/" for "/b.txt", "" for "b.txt".
 AnsiString ExtractFileDir(const AnsiString& path);
 
+// name inside folder, with one '/' between them: "/a/b" for ("/a", "b") and ("/a/", "b").
+AnsiString JoinPath(const AnsiString& folder, const AnsiString& name);
+
 // The file name from its last dot on, the dot included; "" without a dot.
 AnsiString ExtractFileExt(const AnsiString& path);
 

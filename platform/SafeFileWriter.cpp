@@ -47,10 +47,6 @@ std::string FolderOf(const std::string& path) {
     return dir.empty() ? "." : dir;
 }
 
-std::string InFolder(const std::string& folder, const std::string& name) {
-    return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
 // Names of the temporary files beside a target: ".NAME.zuv-" and six random characters.
 std::string TempPrefix(const std::string& target) {
     return "." + ExtractFileName(target) + ".zuv-";
@@ -113,7 +109,7 @@ FileDescriptor NewFile(const std::string& folder, const std::string& prefix,
                        std::string& tempName) {
     FileDescriptor file(sys::OpenAnonymous(folder.c_str(), 0600));
     if (!file.IsOpen()) {
-        tempName = TakeFreeName([&](int) { return InFolder(folder, prefix + RandomSuffix()); },
+        tempName = TakeFreeName([&](int) { return JoinPath(folder, prefix + RandomSuffix()); },
                                 [&](const std::string& candidate) {
                                     file = FileDescriptor(sys::Open(
                                         candidate.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600));
@@ -152,7 +148,7 @@ void RemoveStaleTempsIn(const std::string& folder, const std::string& prefix) {
         if (!IsTempName(name, prefix)) {
             continue;
         }
-        const std::string path = InFolder(folder, name);
+        const std::string path = JoinPath(folder, name);
         const FileDescriptor stale(sys::Open(path.c_str(), O_RDONLY | O_NOFOLLOW));
         if (stale.IsOpen() && sys::TryLock(stale.Get()) == 0) {
             sys::Unlink(path.c_str());
@@ -322,7 +318,7 @@ void SafeFileWriter::CommitReplacement(bool sync) {
     }
     if (tempName.empty()) {
         std::string anonymous;
-        const std::string prefix = InFolder(FolderOf(target), TempPrefix(target));
+        const std::string prefix = JoinPath(FolderOf(target), TempPrefix(target));
         tempName = Publish(file, anonymous, [&](int) { return prefix + RandomSuffix(); });
     }
     ThrowIfInterrupted();
@@ -420,7 +416,7 @@ void SafeFileWriter::MakeBackupIn(const std::string& folder, off_t size, Backup&
         CopyRange(file.Get(), copy.Get(), size);
         Check(sys::Fsync(copy.Get()));
         const std::string base =
-            InFolder(folder, ExtractFileName(target) + std::string(kBackupSuffix));
+            JoinPath(folder, ExtractFileName(target) + std::string(kBackupSuffix));
         name = Publish(copy, temp,
                        [&](int i) { return i == 0 ? base : base + "-" + std::to_string(i + 1); });
         SyncFolder(folder);

@@ -6,10 +6,10 @@
 // what the file's code can hold, so the screen shows what a save writes.
 #pragma once
 
+#include "codec/KeptLine.h"
 #include "document/Cp932LineCodec.h"
 #include "document/DocumentModel.h"
 #include "document/TextFill.h"
-#include "platform/KeptLine.h"
 #include "platform/TFont.h"
 #include "platform/TStringList.h"
 

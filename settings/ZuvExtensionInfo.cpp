@@ -21,17 +21,17 @@ void ZuvExtensionInfo::SetExtension(const AnsiString& text) {
 }
 
 void ZuvExtensionInfo::SetKanjiCodeName(const AnsiString& name) {
-    kanjiCode = BryKanjiFilter::NameToCode(name);
+    kanjiCode = KanjiCodeNamed(name);
 }
 
 void ZuvExtensionInfo::SetNewlineTypeName(const AnsiString& name) {
-    newlineType = BryNewlineFilter::NameToType(name);
+    newlineType = NewlineTypeNamed(name);
 }
 
 void ZuvExtensionInfo::SaveToRegistry(BryRegistry* registry) {
     registry->WriteString(kExtensionName, extension);
-    registry->WriteString(kKanjiCodeName, BryKanjiFilter::CodeToName(kanjiCode));
-    registry->WriteString(kNewlineTypeName, BryNewlineFilter::TypeToName(newlineType));
+    registry->WriteString(kKanjiCodeName, NameOf(kKanjiCodeNames, kanjiCode));
+    registry->WriteString(kNewlineTypeName, NameOf(kNewlineTypeNames, newlineType));
 }
 
 void ZuvExtensionInfo::LoadFromRegistry(BryRegistry* registry) {

@@ -1,8 +1,7 @@
 // The default kanji code and newline type recorded for one file extension.
 #pragma once
 
-#include "codec/BryKanjiFilter.h"
-#include "codec/BryNewlineFilter.h"
+#include "codec/Codes.h"
 #include "platform/AnsiString.h"
 #include "registry/BryRegistrySerializable.h"
 

@@ -3,6 +3,8 @@
 #include "platform/TRegistryTransaction.h"
 #include "registry/BryRegistry.h"
 
+#include <utility>
+
 namespace {
 
 // The view's settings spell it "BryApp": the same key, since key names compare
@@ -12,7 +14,8 @@ const char* const kListName = "Extension";
 
 } // namespace
 
-ZuvExtensionManager::ZuvExtensionManager() : list(std::make_unique<ZuvExtensionList>()) {
+ZuvExtensionManager::ZuvExtensionManager(ExtensionSettingsDialog settingsDialog)
+    : dialog(std::move(settingsDialog)), list(std::make_unique<ZuvExtensionList>()) {
     LoadSettings();
 }
 
@@ -21,6 +24,16 @@ ZuvExtensionManager::~ZuvExtensionManager() = default;
 ZuvExtensionInfo* ZuvExtensionManager::FindByExtension(const AnsiString& extension) const {
     const int index = list->IndexOfExtension(extension);
     return index < 0 ? nullptr : list->GetInfo(index);
+}
+
+bool ZuvExtensionManager::EditSettings() {
+    std::unique_ptr<ZuvExtensionList> confirmed = dialog ? dialog(*list) : nullptr;
+    if (!confirmed) {
+        return false;
+    }
+    edits = std::make_unique<ZuvExtensionChanges>(*list, *confirmed);
+    list = std::move(confirmed);
+    return true;
 }
 
 void ZuvExtensionManager::LoadSettings() {

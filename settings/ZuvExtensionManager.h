@@ -5,14 +5,19 @@
 #include "settings/ZuvExtensionChanges.h"
 #include "settings/ZuvExtensionList.h"
 
+#include <functional>
 #include <memory>
 
 class BryRegistry;
 
+// Runs the settings dialog over the stored list; the list the user confirmed with OK, or none.
+using ExtensionSettingsDialog =
+    std::function<std::unique_ptr<ZuvExtensionList>(const ZuvExtensionList& stored)>;
+
 class ZuvExtensionManager {
 public:
-    // Loads the stored settings.
-    ZuvExtensionManager();
+    // Loads the stored settings. dialog is what EditSettings runs (ui/ has the real one).
+    explicit ZuvExtensionManager(ExtensionSettingsDialog dialog = {});
     ~ZuvExtensionManager();
     ZuvExtensionManager(const ZuvExtensionManager&) = delete;
     ZuvExtensionManager& operator=(const ZuvExtensionManager&) = delete;
@@ -29,15 +34,15 @@ public:
     void SaveSettings();
 
     // Runs the settings dialog on the list; true when the user chose OK, and then the list
-    // has been replaced and the changes made in the dialog are kept for SaveSettings. Defined with
-    // the dialog in the editor library (ui/), which a program calling it links; settings/ itself
-    // stays free of Qt.
+    // has been replaced and the changes made in the dialog are kept for SaveSettings. False
+    // for a manager made without a dialog.
     bool EditSettings();
 
 private:
     // Opens the application key, creating it when missing.
     static bool OpenSettingsKey(BryRegistry* registry);
 
+    ExtensionSettingsDialog dialog;
     std::unique_ptr<ZuvExtensionList> list;
     std::unique_ptr<ZuvExtensionChanges> edits; // of the last confirmed dialog
 };

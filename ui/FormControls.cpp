@@ -124,10 +124,9 @@ namespace {
 template <typename Names, typename Value>
 void CheckButtonOf(const std::array<QRadioButton*, std::tuple_size_v<Names>>& buttons,
                    const Names& names, Value value) {
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (names[i].value == value) {
-            buttons[i]->setChecked(true);
-        }
+    const std::size_t i = IndexOf(names, value);
+    if (i < names.size()) {
+        buttons[i]->setChecked(true);
     }
 }
 

@@ -2,8 +2,7 @@
 // at fixed pixel positions, and the two radio-button panels for the codes.
 #pragma once
 
-#include "codec/BryKanjiFilter.h"
-#include "codec/BryNewlineFilter.h"
+#include "codec/Codes.h"
 #include "platform/AnsiString.h"
 
 #include <QString>

@@ -17,16 +17,6 @@ namespace {
 
 enum Column { ExtensionColumn = 0, KanjiCodeColumn = 1, NewlineTypeColumn = 2 };
 
-// The value whose name the text is, byte for byte; UNKNOWN for any other text.
-template <typename Names> auto ValueNamed(const Names& names, const AnsiString& name) {
-    for (const auto& entry : names) {
-        if (entry.name == name) {
-            return entry.value;
-        }
-    }
-    return decltype(names[0].value)::UNKNOWN;
-}
-
 AnsiString CellText(const QTreeWidgetItem* row, Column column) {
     return ToAnsiString(row->text(column));
 }
@@ -119,8 +109,8 @@ void TZuvExtensionMaintenanceForm::SetExtensionList(const ZuvExtensionList* list
         const ZuvExtensionInfo* info = list->GetInfo(index);
         new QTreeWidgetItem(ExtensionListView,
                             {ToQString(info->GetExtension()),
-                             ToQString(BryKanjiFilter::CodeToName(info->GetKanjiCode())),
-                             ToQString(BryNewlineFilter::TypeToName(info->GetNewlineType()))});
+                             ToQString(NameOf(kKanjiCodeNames, info->GetKanjiCode())),
+                             ToQString(NameOf(kNewlineTypeNames, info->GetNewlineType()))});
     }
     ResetInputFields();
     SetActiveControl(ExtensionOKButton);
@@ -132,8 +122,8 @@ std::unique_ptr<ZuvExtensionList> TZuvExtensionMaintenanceForm::GetExtensionList
         const QTreeWidgetItem* row = ExtensionListView->topLevelItem(index);
         auto info = std::make_unique<ZuvExtensionInfo>();
         info->SetExtension(CellText(row, ExtensionColumn));
-        info->SetKanjiCode(BryKanjiFilter::NameToCode(CellText(row, KanjiCodeColumn)));
-        info->SetNewlineType(BryNewlineFilter::NameToType(CellText(row, NewlineTypeColumn)));
+        info->SetKanjiCode(KanjiCodeNamed(CellText(row, KanjiCodeColumn)));
+        info->SetNewlineType(NewlineTypeNamed(CellText(row, NewlineTypeColumn)));
         list->AddOrReplace(info.release());
     }
     return list;

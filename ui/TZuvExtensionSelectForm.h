@@ -2,8 +2,7 @@
 // answered with "うん" or "ううん".
 #pragma once
 
-#include "codec/BryKanjiFilter.h"
-#include "codec/BryNewlineFilter.h"
+#include "codec/Codes.h"
 #include "platform/AnsiString.h"
 #include "platform/TForm.h"
 

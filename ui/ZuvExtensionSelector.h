@@ -2,8 +2,7 @@
 // before a file is read or written. Holds the pre-set and the confirmed codes.
 #pragma once
 
-#include "codec/BryKanjiFilter.h"
-#include "codec/BryNewlineFilter.h"
+#include "codec/Codes.h"
 #include "platform/AnsiString.h"
 #include "ui/TZuvExtensionSelectForm.h"
 

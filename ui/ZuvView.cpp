@@ -1,6 +1,5 @@
 #include "ui/ZuvView.h"
 
-#include "app/ZuvEditor.h"
 #include "document/KeptLineDecoder.h"
 #include "platform/TRegistryTransaction.h"
 #include "platform/Utf8.h"
@@ -19,7 +18,7 @@ constexpr std::size_t kFaceNameBytes = 31;
 
 } // namespace
 
-ZuvView::ZuvView(ZuvEditor* owner) : editor(owner) {
+ZuvView::ZuvView(ZuvCommands* owner) : editor(owner) {
     form = Application->CreateForm<TZuvViewForm>();
     form->SetView(this);
     LoadWindowSettings();

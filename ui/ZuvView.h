@@ -2,20 +2,18 @@
 // the modified flag, the title and status bar, and the stored window settings.
 #pragma once
 
-#include "codec/BryKanjiFilter.h"
-#include "codec/BryNewlineFilter.h"
+#include "codec/Codes.h"
 #include "codec/DocumentPipeline.h"
 #include "ui/TZuvViewForm.h"
+#include "ui/ZuvCommands.h"
 
 #include <QPointer>
 
 #include <memory>
 
-class ZuvEditor;
-
 class ZuvView {
 public:
-    explicit ZuvView(ZuvEditor* editor);
+    explicit ZuvView(ZuvCommands* editor);
     ~ZuvView();
     ZuvView(const ZuvView&) = delete;
     ZuvView& operator=(const ZuvView&) = delete;
@@ -55,7 +53,7 @@ public:
     TZuvViewForm* Form() const { return form; }
 
 private:
-    ZuvEditor* editor;
+    ZuvCommands* editor;
     // The application deletes its forms when the run ends; the pointer notices.
     QPointer<TZuvViewForm> form;
     KanjiCode keptCode = KanjiCode::UNKNOWN; // the code of the kept lines' bytes

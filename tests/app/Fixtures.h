@@ -3,6 +3,7 @@
 
 #include "codec/BryKanjiFilter.h"
 #include "codec/BryNewlineFilter.h"
+#include "codec/LineEnds.h"
 
 #include <cstring>
 #include <string>
@@ -30,14 +31,7 @@ inline std::string JapaneseLine(KanjiCode code) {
 }
 
 inline std::string LineEnd(NewlineType type) {
-    switch (type) {
-    case NewlineType::LF:
-        return "\n";
-    case NewlineType::CR:
-        return "\r";
-    default:
-        return "\r\n";
-    }
+    return std::string(lineends::TextOf(type));
 }
 
 // The file bytes of the ASCII line followed by the Japanese line.

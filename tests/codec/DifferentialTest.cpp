@@ -6,7 +6,7 @@
 // and reports the same lines.
 #include "codec/DocumentConverter.h"
 #include "codec/DocumentPipeline.h"
-#include "tests/support/JisLineCheck.h"
+#include "tests/checks/JisLineCheck.h"
 
 #include <gtest/gtest.h>
 

@@ -254,6 +254,25 @@ TEST(Reading, LowLevelCallsAndEndOfFile) {
     filter.Close();
 }
 
+// A converter reads one file line by line and writes another with the filter's line end:
+// the lines read must not change it. A whole file read still takes the file's.
+TEST(Reading, LinesReadOneByOneLeaveTheLineEndOfWrites) {
+    TempDir dir;
+    WriteBytes(dir.File("in.txt"), "a\nb\r\n");
+    const int fd = open(dir.File("in.txt").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    BryNewlineFilter filter;
+    filter.SetNewlineType(NewlineType::CR);
+    filter.AttachForRead(fd);
+    EXPECT_EQ(filter.ReadLine(), "a");
+    EXPECT_EQ(filter.ReadLine(), "b");
+    filter.Close();
+    close(fd);
+    EXPECT_EQ(filter.GetNewlineType(), NewlineType::CR);
+    filter.ReadFile(dir.File("in.txt"));
+    EXPECT_EQ(filter.GetNewlineType(), NewlineType::CR_LF);
+}
+
 TEST(Reading, APartOfAFileAndOneThatEndsBeforeIt) {
     TempDir dir;
     WriteBytes(dir.File("in.txt"), "a\nbc\r\nd\n");

@@ -39,4 +39,17 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"Japanese", "/漢字.テキスト", "漢字.テキスト", "/", ".テキスト"}),
     zuvtest::CaseName());
 
+TEST(JoinPathTest, PutsOneSlashBetween) {
+    EXPECT_EQ(JoinPath("/a", "b.txt"), "/a/b.txt");
+    EXPECT_EQ(JoinPath("/a/", "b.txt"), "/a/b.txt");
+    EXPECT_EQ(JoinPath("/", "b.txt"), "/b.txt");
+    EXPECT_EQ(JoinPath("a", "漢字"), "a/漢字");
+}
+
+TEST(JoinPathTest, UndoesTheSplitOfAPathInAFolder) {
+    for (const char* path : {"/a/b.txt", "/b.txt", "a/b", "/a.d/b"}) {
+        EXPECT_EQ(JoinPath(ExtractFileDir(path), ExtractFileName(path)), path) << path;
+    }
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 
 namespace {
@@ -276,6 +277,39 @@ TEST(ZuvExtensionManagerTest, ASettingThatFailsToLoadIsSkipped) {
     EXPECT_EQ(manager.FindByExtension(".htm"), nullptr);
     EXPECT_NE(manager.FindByExtension(".css"), nullptr);
     EXPECT_EQ(manager.FindByExtension(".txt")->GetKanjiCode(), KanjiCode::EUC);
+}
+
+// The dialog is the manager's seam: it sees the stored list, and only what it confirms
+// replaces the list and is saved.
+TEST(ZuvExtensionManagerTest, EditSettingsKeepsWhatTheDialogConfirms) {
+    zuvtest::ScopedConfigHome home;
+    StoreSettings({{"txt", "SJIS", "CRLF"}});
+    std::vector<std::string> seen;
+    const auto addHtml = [&](const ZuvExtensionList& stored) {
+        seen.push_back(stored.GetInfo(0)->GetExtension());
+        auto confirmed = std::make_unique<ZuvExtensionList>();
+        auto* html = new ZuvExtensionInfo;
+        html->SetExtension("html");
+        html->SetKanjiCode(KanjiCode::EUC);
+        html->SetNewlineType(NewlineType::LF);
+        confirmed->AddOrReplace(html);
+        return confirmed;
+    };
+    ZuvExtensionManager manager(addHtml);
+    ASSERT_TRUE(manager.EditSettings());
+    EXPECT_EQ(seen, std::vector<std::string>{"txt"});
+    EXPECT_EQ(manager.FindByExtension(".txt"), nullptr);
+    manager.SaveSettings();
+    EXPECT_EQ(ZuvExtensionManager().FindByExtension(".html")->GetKanjiCode(), KanjiCode::EUC);
+}
+
+TEST(ZuvExtensionManagerTest, EditSettingsCancelledOrWithoutADialogChangesNothing) {
+    zuvtest::ScopedConfigHome home;
+    StoreSettings({{"txt", "SJIS", "CRLF"}});
+    ZuvExtensionManager cancelled([](const ZuvExtensionList&) { return nullptr; });
+    EXPECT_FALSE(cancelled.EditSettings());
+    EXPECT_NE(cancelled.FindByExtension(".txt"), nullptr);
+    EXPECT_FALSE(ZuvExtensionManager().EditSettings());
 }
 
 TEST(ZuvExtensionManagerTest, SaveWritesBackCanonicalNames) {

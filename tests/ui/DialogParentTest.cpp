@@ -7,6 +7,7 @@
 #include "tests/support/CaseName.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TempDir.h"
+#include "ui/ExtensionSettingsDialog.h"
 #include "ui/ZuvExtensionSelector.h"
 #include "ui/ZuvMessageBox.h"
 
@@ -37,7 +38,7 @@ void ConfirmCodes() {
 
 void EditExtensionSettings() {
     zuvtest::ScopedConfigHome home;
-    ZuvExtensionManager manager;
+    ZuvExtensionManager manager(RunExtensionSettingsDialog);
     manager.EditSettings();
 }
 

@@ -1,3 +1,4 @@
+#include "ui/ExtensionSettingsDialog.h"
 #include "settings/ZuvExtensionManager.h"
 #include "tests/support/CaseName.h"
 #include "ui/TZuvExtensionMaintenanceForm.h"
@@ -141,7 +142,7 @@ protected:
 
     zuvtest::ScopedConfigHome home;
     zuvtest::ModalDriver driver;
-    ZuvExtensionManager manager;
+    ZuvExtensionManager manager{RunExtensionSettingsDialog};
 };
 
 struct RowsCase {
@@ -164,7 +165,7 @@ TEST_P(ExtensionSettingsRowsTest, StepsGiveTheseRowsAndFields) {
     const RowsCase& c = GetParam();
     zuvtest::ScopedConfigHome home;
     Store(c.stored);
-    ZuvExtensionManager manager;
+    ZuvExtensionManager manager{RunExtensionSettingsDialog};
     zuvtest::ModalDriver driver;
     driver.When<Form>([&](Form* form) {
         for (const Step& step : c.steps) {
@@ -436,8 +437,8 @@ std::vector<std::string> StoredSettings() {
 TEST_P(ExtensionSettingsTwoEditorsTest, BothKeepTheirChangesAndTheLaterOkWinsPerExtension) {
     const TwoEditorsCase& c = GetParam();
     Store(c.stored);
-    ZuvExtensionManager first;
-    ZuvExtensionManager second;
+    ZuvExtensionManager first(RunExtensionSettingsDialog);
+    ZuvExtensionManager second(RunExtensionSettingsDialog);
     Confirm(first, c.first);
     Confirm(second, c.second);
     EXPECT_EQ(StoredSettings(), c.settings);

@@ -8,6 +8,7 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TempDir.h"
 #include "tests/ui/Captions.h"
+#include "ui/ExtensionSettingsDialog.h"
 #include "ui/TZuvExtensionMaintenanceForm.h"
 #include "ui/TZuvFontDialog.h"
 #include "ui/ZuvAboutBox.h"
@@ -189,7 +190,7 @@ Captions AboutBox() {
 
 Captions ExtensionSettings() {
     zuvtest::ScopedConfigHome home;
-    ZuvExtensionManager manager;
+    ZuvExtensionManager manager(RunExtensionSettingsDialog);
     zuvtest::ModalDriver driver;
     Captions seen;
     driver.When<TZuvExtensionMaintenanceForm>([&](TZuvExtensionMaintenanceForm* form) {

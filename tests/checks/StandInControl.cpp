@@ -1,4 +1,4 @@
-#include "tests/support/StandInControl.h"
+#include "tests/checks/StandInControl.h"
 
 #include "document/TextFill.h"
 

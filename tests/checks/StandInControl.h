@@ -6,10 +6,10 @@
 // -1 once an edit touched it (an undo gives back what was).
 #pragma once
 
+#include "codec/KeptLine.h"
 #include "document/ControlLines.h"
 #include "document/Cp932LineCodec.h"
 #include "document/DocumentModel.h"
-#include "platform/KeptLine.h"
 
 #include <optional>
 #include <ostream>
