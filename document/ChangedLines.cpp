@@ -5,34 +5,48 @@
 namespace changed_lines {
 namespace {
 
-constexpr std::string_view kLineEnds = "\r\n";
+constexpr std::size_t kNone = std::string_view::npos;
+
+// The first CR or LF of text, or kNone. Each is looked for with memchr, and a CR only before
+// the first LF: text of hundreds of megabytes is pasted and searched in one go.
+std::size_t FirstLineEnd(std::string_view text) {
+    const std::size_t lf = text.find('\n');
+    const std::size_t cr = text.substr(0, lf).find('\r');
+    return cr != kNone ? cr : lf;
+}
+
+// The last CR or LF of text, or kNone.
+std::size_t LastLineEnd(std::string_view text) {
+    const std::size_t lf = text.rfind('\n');
+    const std::size_t after = lf == kNone ? 0 : lf + 1;
+    const std::size_t cr = text.substr(after).rfind('\r');
+    return cr != kNone ? after + cr : lf;
+}
 
 // Follows the lines of the edited text from start to end, as the pieces come.
 class LineWalk {
 public:
     // Text that stays: only the lines it shares with a replacement count.
     void Keep(std::string_view piece) {
-        const std::size_t first = piece.find_first_of(kLineEnds);
-        if (first == std::string_view::npos) {
+        const std::size_t first = FirstLineEnd(piece);
+        if (first == kNone) {
             line += piece.size();
             return;
         }
         EndLine(line + first);
-        line = piece.size() - piece.find_last_of(kLineEnds) - 1;
+        line = piece.size() - LastLineEnd(piece) - 1;
         touched = false;
     }
 
     // Text put in: each of its lines counts.
     void Put(std::string_view piece) {
         touched = true;
-        std::size_t start = 0;
-        for (std::size_t end = piece.find_first_of(kLineEnds); end != std::string_view::npos;
-             end = piece.find_first_of(kLineEnds, start)) {
-            EndLine(line + end - start);
+        for (std::size_t end = FirstLineEnd(piece); end != kNone; end = FirstLineEnd(piece)) {
+            EndLine(line + end);
             line = 0;
-            start = end + 1;
+            piece.remove_prefix(end + 1);
         }
-        line += piece.size() - start;
+        line += piece.size();
     }
 
     std::size_t Finish() {

@@ -1,6 +1,7 @@
 #include "platform/TScintillaEdit.h"
 
 #include "platform/Exception.h"
+#include "platform/ScopedFlag.h"
 #include "platform/TApplication.h"
 
 #include <ILexer.h>
@@ -45,19 +46,6 @@ public:
 private:
     TScintillaEdit& edit;
     bool& filling;
-};
-
-// Marks the control as handling a drag event for the scope's lifetime.
-class DragScope {
-public:
-    explicit DragScope(bool& flag) : dragging(flag), was(std::exchange(flag, true)) {}
-    ~DragScope() { dragging = was; }
-    DragScope(const DragScope&) = delete;
-    DragScope& operator=(const DragScope&) = delete;
-
-private:
-    bool& dragging;
-    bool was;
 };
 
 std::string_view View(const QByteArray& bytes) {
@@ -521,7 +509,7 @@ void TScintillaEdit::dragEnterEvent(QDragEnterEvent* event) {
         event->acceptProposedAction();
         return;
     }
-    const DragScope scope(dragging);
+    const ScopedFlag scope(dragging);
     QsciScintilla::dragEnterEvent(event);
 }
 
@@ -530,7 +518,7 @@ void TScintillaEdit::dragMoveEvent(QDragMoveEvent* event) {
         event->acceptProposedAction();
         return;
     }
-    const DragScope scope(dragging);
+    const ScopedFlag scope(dragging);
     QsciScintilla::dragMoveEvent(event);
 }
 
@@ -546,6 +534,6 @@ void TScintillaEdit::dropEvent(QDropEvent* event) {
         event->ignore();
         return;
     }
-    const DragScope scope(dragging);
+    const ScopedFlag scope(dragging);
     QsciScintilla::dropEvent(event);
 }

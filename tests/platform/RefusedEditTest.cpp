@@ -4,10 +4,10 @@
 #include "platform/TScintillaEdit.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/LineList.h"
+#include "tests/support/MimeDrop.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDropEvent>
 #include <QMimeData>
 #include <gtest/gtest.h>
 
@@ -58,17 +58,11 @@ void Paste(TScintillaEdit& edit, std::size_t at, std::size_t selected, const std
     edit.PasteFromClipboard();
 }
 
-// Dropped at the top left corner, on the first line, as a drag from another program.
+// Dropped near the top left corner, on the first line, as a drag from another program.
 void Drop(TScintillaEdit& edit, const std::string& text) {
     QMimeData mime;
     mime.setText(FromUtf8(text));
-    const QPoint at(2, 2);
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(edit.viewport(), &enter);
-    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(edit.viewport(), &move);
-    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(edit.viewport(), &drop);
+    zuvtest::DropMime(edit.viewport(), mime, QPoint(5, 5));
 }
 
 class RefusedEditTest : public ::testing::TestWithParam<EditCase> {};
