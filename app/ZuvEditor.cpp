@@ -7,6 +7,7 @@
 #include "platform/FileDescriptor.h"
 #include "platform/FileNames.h"
 #include "platform/FindFirst.h"
+#include "platform/PipeCopy.h"
 #include "platform/TRegistry.h"
 #include "platform/TScintillaEdit.h"
 #include "ui/ZuvAboutBox.h"
@@ -16,10 +17,12 @@
 #include "ui/ZuvView.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <sys/stat.h>
 
@@ -61,18 +64,27 @@ constexpr char kNotARegularFile[] = "普通のファイルじゃないよ";
 constexpr char kSettingsNotStored[] = "設定を保存できなかったよ。";
 constexpr char kJournalNotWritten[] = "保存してない変更の控えを書けなかったよ。";
 
-// Why the file open on fd is not read, or nothing: only a regular file has an end that comes
-// soon. A device (/dev/zero never ends), a pipe (which may wait for a writer forever) and a
-// directory are refused before anything is read.
+constexpr char kPipeNotice[] = "\nを、パイプから読み込み中で～す（";
+// The most bytes taken from a pipe: more than the control holds in any code.
+constexpr std::size_t kPipeLimit = INT_MAX;
+
+// Why the file open on fd is not read, or nothing: a regular file has an end that comes soon,
+// and a pipe is read in the background until its writer closes it. A device (/dev/zero never
+// ends) and a directory are refused before anything is read.
 std::optional<AnsiString> Unreadable(int fd) {
     struct stat st {};
     if (sys::Fstat(fd, &st) != 0) {
         return SystemReason(errno);
     }
-    if (S_ISREG(st.st_mode)) {
+    if (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode)) {
         return std::nullopt;
     }
     return S_ISDIR(st.st_mode) ? SystemReason(EISDIR) : AnsiString(kNotARegularFile);
+}
+
+bool IsPipe(int fd) {
+    struct stat st {};
+    return sys::Fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
 } // namespace
@@ -93,6 +105,10 @@ ZuvEditor::ZuvEditor(const TStringList& arguments) {
     TRegistry::SetFailureHandler([this](const AnsiString& reason) {
         messageBox->Tell(AnsiString(kSettingsNotStored) + "\n（" + reason + "）");
     });
+    // An edit refused, or text that cannot be shown, is told; the document stays.
+    view->Form()->ViewEdit->OnRefused = [this](const AnsiString& message) {
+        messageBox->Tell(message);
+    };
     fileSelector = std::make_unique<ZuvFileSelector>(this);
     extensionSelector = std::make_unique<ZuvExtensionSelector>(this);
     // Editing and saving go on when the journal cannot be written; told once.
@@ -120,6 +136,7 @@ ZuvEditor::~ZuvEditor() {
 // twice. A file that cannot be read or shown leaves the control as it was. The file is opened
 // without waiting, so a pipe without a writer cannot hold the window up.
 bool ZuvEditor::LoadFile(const AnsiString& path, KanjiCode code) {
+    readFromPipe = false;
     const FileDescriptor file(sys::Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY));
     if (!file.IsOpen()) {
         return Failed(SystemReason(errno));
@@ -127,23 +144,56 @@ bool ZuvEditor::LoadFile(const AnsiString& path, KanjiCode code) {
     if (std::optional<AnsiString> refusal = Unreadable(file.Get())) {
         return Failed(std::move(*refusal));
     }
+    if (!IsPipe(file.Get())) {
+        return LoadFrom(path, file.Get(), code);
+    }
+    const FileDescriptor copy = ReadPipe(path, file.Get());
+    if (!copy.IsOpen() || !LoadFrom(path, copy.Get(), code)) {
+        return false;
+    }
+    // Nothing on disk to watch for changes.
+    Know(path, std::nullopt);
+    readFromPipe = true;
+    return true;
+}
+
+// What the pipe gives until its writer closes it, read on a thread of its own while the window
+// shows how much came and the user may cancel. None when cancelled (no reason) or failed.
+FileDescriptor ZuvEditor::ReadPipe(const AnsiString& path, int pipe) {
+    PipeCopy copy(pipe, kPipeLimit);
+    const bool finished = messageBox->WaitUntil(
+        DisplayFileName(path) + kPipeNotice, [&copy] { return copy.Finished(); },
+        [&copy] { return std::to_string(copy.Copied() >> 10) + "KB）"; });
+    if (!finished) {
+        Failed("");
+        return FileDescriptor();
+    }
+    FileDescriptor taken = copy.TakeCopy();
+    if (copy.Error() != 0) {
+        Failed(SystemReason(copy.Error()));
+        return FileDescriptor();
+    }
+    return taken;
+}
+
+// The lines of the file open on fd go into the control.
+bool ZuvEditor::LoadFrom(const AnsiString& path, int fd, KanjiCode code) {
     bool noticeShown = false;
     try {
-        DocumentConverter converter(file.Get());
+        DocumentConverter converter(fd);
         // A line the control would refuse is refused before it is read whole: CP932 takes
         // no more bytes than UTF-8.
         converter.SetLongestLine(TScintillaEdit::kLongestLine);
         const Reading reading = PrepareReading(converter, code);
         messageBox->ShowNotice(DisplayFileName(path) + kLoadingNotice);
         noticeShown = true;
-        view->FillLines(
-            reading.code, FileSize(file.Get()), [&](const TScintillaEdit::LineSink& add) {
-                converter.Decode(reading.code, [&](std::string_view sjis, std::string_view raw,
-                                                   const LineConversion& read) {
-                    const LineAsRead asRead = read.AsRead(raw);
-                    add(sjis, read.MustKeepBytes() ? &asRead : nullptr);
-                });
+        view->FillLines(reading.code, FileSize(fd), [&](const TScintillaEdit::LineSink& add) {
+            converter.Decode(reading.code, [&](std::string_view sjis, std::string_view raw,
+                                               const LineConversion& read) {
+                const LineAsRead asRead = read.AsRead(raw);
+                add(sjis, read.MustKeepBytes() ? &asRead : nullptr);
             });
+        });
         messageBox->HideNotice();
         // Recorded only once the text is in the control, so a failed fill keeps the old
         // codes. A file without line ends keeps the line end the filter has.
@@ -152,7 +202,7 @@ bool ZuvEditor::LoadFile(const AnsiString& path, KanjiCode code) {
         }
         newlineType = newlineFilter->GetNewlineType();
         kanjiCode = reading.code;
-        Know(path, FileIdentity::Of(file.Get()));
+        Know(path, FileIdentity::Of(fd));
         byteOrderMark = reading.byteOrderMark;
         return true;
     } catch (const DocumentInputError& e) { // EFBIG: a line longer than the control takes

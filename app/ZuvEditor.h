@@ -5,6 +5,7 @@
 #include "codec/BryKanjiFilter.h"
 #include "codec/BryNewlineFilter.h"
 #include "codec/DocumentPipeline.h"
+#include "platform/FileDescriptor.h"
 #include "platform/FileIdentity.h"
 #include "platform/TStringList.h"
 #include "ui/ZuvCommands.h"
@@ -28,13 +29,14 @@ public:
     ZuvEditor(const ZuvEditor&) = delete;
     ZuvEditor& operator=(const ZuvEditor&) = delete;
 
-    // kanjiCode UNKNOWN detects the code from the content. Only a regular file is read.
+    // kanjiCode UNKNOWN detects the code from the content. A regular file is read, or a pipe
+    // until its writer closes it, the user able to cancel the wait.
     bool LoadFile(const AnsiString& path, KanjiCode kanjiCode);
     // confirm is asked before lines written with 〓 are put in place; none accepts them.
     bool SaveFile(const AnsiString& path, KanjiCode kanjiCode, NewlineType newlineType,
                   const GetaConfirm& confirm = {});
     // Why the latest LoadFile or SaveFile that failed did so, in the system's words where it
-    // has some; the commands tell the user.
+    // has some; the commands tell the user. Empty when the user cancelled.
     const AnsiString& FailureReason() const { return failureReason; }
     static AnsiString ExpandLongPath(const AnsiString& path);
     void UpdateStatus();
@@ -74,6 +76,8 @@ private:
     bool QuerySave();
     bool OpenFile(bool askKanjiCode);
     bool ReadInto(const AnsiString& path, KanjiCode code);
+    bool LoadFrom(const AnsiString& path, int fd, KanjiCode code);
+    FileDescriptor ReadPipe(const AnsiString& path, int pipe);
     bool WriteChecked(const AnsiString& path);
     bool WriteAs(const AnsiString& path, SaveCodes codes);
     bool MayReplace(const AnsiString& path);
@@ -101,6 +105,8 @@ private:
     KanjiCode kanjiCode;
     // The UTF-8 file read began with the byte order mark: saved in UTF-8, so does the file.
     bool byteOrderMark = false;
+    // The latest LoadFile read a pipe: the text is in no file.
+    bool readFromPipe = false;
     AnsiString fileName;
     AnsiString failureReason;
     std::optional<KnownFile> known;

@@ -5,6 +5,7 @@
 #include "app/ZuvRecovery.h"
 #include "codec/DocumentPipeline.h"
 #include "platform/FileNames.h"
+#include "platform/ScopedFlag.h"
 #include "settings/ZuvExtensionManager.h"
 #include "ui/ExtensionSettingsDialog.h"
 #include "ui/ZuvAboutBox.h"
@@ -34,19 +35,6 @@ constexpr char kRestoreChangedQuestion[] =
     "前回保存してない変更が残ってるよ。\nファイルは書き換えられてるけど元に戻す？";
 constexpr char kReloadQuestion[] = "ファイルが書き換えられたよ。\n読み込み直す？";
 
-// Marks a command or question as running for its lifetime.
-class BusyScope {
-public:
-    explicit BusyScope(bool& flag) : busy(flag), was(std::exchange(flag, true)) {}
-    ~BusyScope() { busy = was; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    bool& busy;
-    bool was;
-};
-
 // What could not be done, to which file and why.
 AnsiString FailureText(const char* failed, const AnsiString& path, const AnsiString& reason) {
     return AnsiString(failed) + "\n（" + DisplayFileName(path) + ": " + reason + "）";
@@ -61,7 +49,7 @@ AnsiString GetaQuestion(std::size_t characters, int firstLine) {
 } // namespace
 
 template <class Command> bool ZuvEditor::Refreshed(Command command) {
-    const BusyScope running(busy);
+    const ScopedFlag running(busy);
     const bool done = command();
     UpdateStatus();
     return done;
@@ -157,18 +145,24 @@ bool ZuvEditor::OpenFile(bool askKanjiCode) {
            ReadInto(path, extensionSelector->GetKanjiCode());
 }
 
-// A file that cannot be read is told of; the document stays as it was.
+// A file that cannot be read is told of; the document stays as it was, as it does when the
+// user cancelled. Text read from a pipe is in no file: it becomes a new document not saved
+// yet, and a save asks for a name rather than write into the pipe.
 bool ZuvEditor::ReadInto(const AnsiString& path, KanjiCode code) {
     if (!LoadFile(path, code)) {
-        messageBox->Tell(FailureText(kOpenFailed, path, FailureReason()));
+        if (!FailureReason().empty()) {
+            messageBox->Tell(FailureText(kOpenFailed, path, FailureReason()));
+        }
         return false;
     }
-    fileName = path;
-    view->SetModified(false);
+    fileName = readFromPipe ? AnsiString() : path;
+    view->SetModified(readFromPipe);
     // The document before was saved or knowingly discarded: its journal goes.
-    recovery->Reset(path, known ? std::optional(known->identity) : std::nullopt, kanjiCode,
+    recovery->Reset(fileName, known ? std::optional(known->identity) : std::nullopt, kanjiCode,
                     newlineType);
-    OfferRecovery(path);
+    if (!readFromPipe) {
+        OfferRecovery(path);
+    }
     return true;
 }
 
@@ -227,7 +221,7 @@ void ZuvEditor::OfferReload() {
     if (busy || !known || view->IsModified() || QApplication::activeModalWidget() != nullptr) {
         return;
     }
-    const BusyScope running(busy);
+    const ScopedFlag running(busy);
     if (CompareWithDisk(known->path, known->identity) != FileChange::Changed ||
         (reloadDeclined && CompareWithDisk(known->path, *reloadDeclined) == FileChange::None)) {
         return;

@@ -1,6 +1,7 @@
 #include "platform/TScintillaEdit.h"
 
 #include "platform/Exception.h"
+#include "platform/ScopedFlag.h"
 #include "platform/TApplication.h"
 
 #include <ILexer.h>
@@ -10,11 +11,14 @@
 #include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMetaObject>
 #include <QMimeData>
+#include <QPainter>
 #include <QUrl>
 
 #include <algorithm>
 #include <climits>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,6 +47,10 @@ private:
     TScintillaEdit& edit;
     bool& filling;
 };
+
+std::string_view View(const QByteArray& bytes) {
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
 
 constexpr char kTooBig[] = "テキストが大きすぎて、エディットコントロールに入りきりません。";
 
@@ -272,6 +280,83 @@ QByteArray TScintillaEdit::fromMimeData(const QMimeData* source, bool& rectangul
     return QByteArray(normalized.data(), static_cast<qsizetype>(normalized.size()));
 }
 
+bool TScintillaEdit::RefusesReplacements(
+    const std::vector<changed_lines::Replacement>& replacements) const {
+    if (changed_lines::Longest(ScintillaLines(*this).Text(), replacements) <= kLongestLine) {
+        return false;
+    }
+    if (OnRefused) {
+        OnRefused(kEditRefused);
+    }
+    return true;
+}
+
+// A paste replaces the selection; a drop is checked where it lands.
+bool TScintillaEdit::canInsertFromMimeData(const QMimeData* source) const {
+    if (!QsciScintilla::canInsertFromMimeData(source) || dragging) {
+        return QsciScintilla::canInsertFromMimeData(source);
+    }
+    bool rectangular = false;
+    const QByteArray text = fromMimeData(source, rectangular);
+    return !RefusesReplacements(
+        {{static_cast<std::size_t>(SendScintilla(SCI_GETSELECTIONSTART)),
+          static_cast<std::size_t>(SendScintilla(SCI_GETSELECTIONEND)), View(text)}});
+}
+
+// Text dragged from this control and moved leaves its place as it lands.
+bool TScintillaEdit::RefusesDrop(const QDropEvent& event) const {
+    const QPoint at = event.position().toPoint();
+    const auto position = static_cast<std::size_t>(SendScintilla(
+        SCI_POSITIONFROMPOINT, static_cast<unsigned long>(at.x()), static_cast<long>(at.y())));
+    bool rectangular = false;
+    const QByteArray text = fromMimeData(event.mimeData(), rectangular);
+    std::vector<changed_lines::Replacement> replacements{{position, position, View(text)}};
+    const auto start = static_cast<std::size_t>(SendScintilla(SCI_GETSELECTIONSTART));
+    const auto end = static_cast<std::size_t>(SendScintilla(SCI_GETSELECTIONEND));
+    if (event.source() == this && event.dropAction() == Qt::MoveAction && start < end &&
+        (position <= start || position >= end)) {
+        const changed_lines::Replacement moved{start, end, {}};
+        replacements.insert(position <= start ? replacements.end() : replacements.begin(), moved);
+    }
+    return RefusesReplacements(replacements);
+}
+
+bool TScintillaEdit::event(QEvent* event) {
+    return Survived(event, [&] { return QsciScintilla::event(event); });
+}
+
+bool TScintillaEdit::viewportEvent(QEvent* event) {
+    return Survived(event, [&] { return QsciScintilla::viewportEvent(event); });
+}
+
+template <class Handle> bool TScintillaEdit::Survived(QEvent* event, Handle handle) {
+    try {
+        return handle();
+    } catch (const std::bad_alloc&) {
+        MemoryRanOut(*event);
+        return true;
+    }
+}
+
+// A paint leaves blank paper. The user hears of it once for each document, after the event,
+// which must not wait for an answer.
+void TScintillaEdit::MemoryRanOut(const QEvent& event) {
+    if (event.type() == QEvent::Paint) {
+        QPainter(viewport()).fillRect(viewport()->rect(), paper());
+    }
+    if (std::exchange(memoryFailureTold, true)) {
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (OnRefused) {
+                Guarded([this] { OnRefused(kNoMemoryToShow); });
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 void TScintillaEdit::StrikeRange(int position, int length) {
     SendScintilla(SCI_SETINDICATORCURRENT, kStrikeIndicator);
     SendScintilla(font.StrikeOut ? SCI_INDICATORFILLRANGE : SCI_INDICATORCLEARRANGE,
@@ -326,6 +411,7 @@ void TScintillaEdit::FillLines(std::size_t sizeHint, KeptLineDecoder decoder,
 // Puts the filled document in the old one's place, which goes with its undo history.
 void TScintillaEdit::ShowDocument(void* document) {
     FillScope scope(*this, filling);
+    memoryFailureTold = false;
     SetWordWrap(false);
     SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
     SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
@@ -423,6 +509,7 @@ void TScintillaEdit::dragEnterEvent(QDragEnterEvent* event) {
         event->acceptProposedAction();
         return;
     }
+    const ScopedFlag scope(dragging);
     QsciScintilla::dragEnterEvent(event);
 }
 
@@ -431,6 +518,7 @@ void TScintillaEdit::dragMoveEvent(QDragMoveEvent* event) {
         event->acceptProposedAction();
         return;
     }
+    const ScopedFlag scope(dragging);
     QsciScintilla::dragMoveEvent(event);
 }
 
@@ -442,5 +530,10 @@ void TScintillaEdit::dropEvent(QDropEvent* event) {
         }
         return;
     }
+    if (!event->mimeData()->hasUrls() && RefusesDrop(*event)) {
+        event->ignore();
+        return;
+    }
+    const ScopedFlag scope(dragging);
     QsciScintilla::dropEvent(event);
 }

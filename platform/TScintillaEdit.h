@@ -7,6 +7,7 @@
 #pragma once
 
 #include "codec/KeptLine.h"
+#include "document/ChangedLines.h"
 #include "document/Cp932LineCodec.h"
 #include "document/DocumentModel.h"
 #include "document/TextFill.h"
@@ -19,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 class QMimeData;
 
@@ -81,6 +83,19 @@ public:
     // Local files dropped on the control (in order, as byte paths); they are
     // not inserted as text.
     std::function<void(const TStringList& paths)> OnDropFiles;
+    // Tells the user of an edit refused, the document left as it was, or of text that
+    // could not be shown.
+    std::function<void(const AnsiString& message)> OnRefused;
+
+    // What an edit that would make a line longer than kLongestLine tells.
+    static constexpr char kEditRefused[] =
+        "1行が長すぎて表示できなくなっちゃうよ（64MBまで）。\n変更しなかったよ。";
+    // What memory running out while the text is laid out tells, once for each document.
+    static constexpr char kNoMemoryToShow[] =
+        "メモリが足りなくて表示できないよ。\nテキストはそのままだよ。";
+    // Whether putting the replacements in place (in order, none overlapping) would make a
+    // line longer than kLongestLine; if so OnRefused is told, and the text must stay as it is.
+    bool RefusesReplacements(const std::vector<changed_lines::Replacement>& replacements) const;
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -90,6 +105,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     QByteArray fromMimeData(const QMimeData* source, bool& rectangular) const override;
+    // A paste that would make a line too long is refused here.
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    // Memory running out while the control lays a line out, to paint it or to answer a key
+    // or a click, leaves the text as it is and the window open.
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void Configure();
@@ -99,9 +120,14 @@ private:
     void OnModified(int position, int type, int length);
     QString Normalized(const QString& text) const;
     void StrikeRange(int position, int length);
+    bool RefusesDrop(const QDropEvent& event) const;
+    template <class Handle> bool Survived(QEvent* event, Handle handle);
+    void MemoryRanOut(const QEvent& event);
 
     TFont font;
     DocumentModel model{Cp932LineCodec::Shared()};
     bool filling = false;
     bool forcedModified = false;
+    bool dragging = false; // in a drag event: a drop is checked where it lands
+    bool memoryFailureTold = false;
 };

@@ -301,7 +301,8 @@ void TZuvFindBar::ReplaceCurrent() {
                                   replacement = ReplacementFor(groups);
                               }
                           });
-    if (replacement && selection.end > selection.start) {
+    if (replacement && selection.end > selection.start &&
+        !edit->RefusesReplacements({{selection.start, selection.end, *replacement}})) {
         edit->SendScintilla(Sci::SCI_SETTARGETRANGE, static_cast<unsigned long>(selection.start),
                             static_cast<long>(selection.end));
         edit->SendScintilla(Sci::SCI_REPLACETARGET, replacement->size(), replacement->data());
@@ -334,6 +335,14 @@ int TZuvFindBar::ReplaceAll() {
                           });
     if (matches.empty()) {
         Tell(QStringLiteral("見つからないよ"));
+        return 0;
+    }
+    std::vector<changed_lines::Replacement> planned;
+    for (std::size_t i = 0; i < matches.size(); ++i) {
+        planned.push_back(
+            {matches[i].start, matches[i].end, replacements.empty() ? common : replacements[i]});
+    }
+    if (edit->RefusesReplacements(planned)) {
         return 0;
     }
     // From the last match back, so that the places of those before stay as found.

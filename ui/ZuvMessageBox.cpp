@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -73,4 +74,28 @@ void ZuvMessageBox::Tell(const AnsiString& text) {
     questionForm->NoticeLabel->setText(ToQString(text));
     const TellLayout layout(*questionForm);
     questionForm->ShowModal();
+}
+
+bool ZuvMessageBox::WaitUntil(const AnsiString& text, const std::function<bool()>& done,
+                              const std::function<AnsiString()>& progress) {
+    if (done()) {
+        return true;
+    }
+    const auto show = [&] { questionForm->NoticeLabel->setText(ToQString(text + progress())); };
+    show();
+    const TellLayout layout(*questionForm);
+    const QString yes = questionForm->YesButton->text();
+    questionForm->YesButton->setText(QStringLiteral("キャンセル"));
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, questionForm, [&] {
+        if (done()) {
+            questionForm->SetModalResult(mrOk);
+        } else {
+            show();
+        }
+    });
+    poll.start(100);
+    const bool finished = questionForm->ShowModal() == mrOk;
+    questionForm->YesButton->setText(yes);
+    return finished;
 }

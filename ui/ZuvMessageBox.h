@@ -8,6 +8,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 class ZuvEditor;
 
 class ZuvMessageBox {
@@ -25,6 +27,10 @@ public:
     // Tells modally, with the "うん" button only; a text too long for the question's two
     // lines makes the box taller for that once.
     void Tell(const AnsiString& text);
+    // Shows text, followed by what progress says, with a "キャンセル" button, until done says
+    // the work ended (asked every tenth of a second); false when the user cancelled first.
+    bool WaitUntil(const AnsiString& text, const std::function<bool()>& done,
+                   const std::function<AnsiString()>& progress);
 
 private:
     // The editor that owns this part; kept though nothing reads it yet, like the

@@ -3,13 +3,16 @@
 #include "Fixtures.h"
 #include "GuiTestSupport.h"
 #include "app/ZuvEditor.h"
+#include "platform/FileDescriptor.h"
 #include "platform/SystemCalls.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/LineList.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TempDir.h"
 #include "ui/ZuvView.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +20,7 @@
 #include <clocale>
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -172,16 +176,6 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  0,
                  kNotARegularFile},
-        // Opened as usual, it held the window until a writer came.
-        OpenCase{"FifoWithoutWriter",
-                 [](const zuvtest::TempDir& d) {
-                     const std::string path = d.File("fifo");
-                     EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
-                     return path;
-                 },
-                 {},
-                 0,
-                 kNotARegularFile},
         OpenCase{"ReadError", OtherFile, {SystemCall::Read}, EIO, SystemReason(EIO)},
         OpenCase{"OutOfMemory",
                  OtherFile,
@@ -199,6 +193,91 @@ TEST_F(ToldFailureTest, LineOfTheLongestLengthOpens) {
     std::filesystem::resize_file(path, static_cast<std::uintmax_t>(kLongestLine));
     EXPECT_TRUE(editor->LoadFile(path, KanjiCode::UNKNOWN));
     EXPECT_EQ(editor->View()->GetLines()->Count(), 1);
+}
+
+// A pipe is read until its writer closes it, while the window waits with "キャンセル": the
+// text becomes a new document, not saved and with no file name, so that a save does not write
+// into the pipe. A wait cancelled, for a writer that never closes or for none at all (opened
+// as usual, it held the window until a writer came), tells nothing and keeps the document.
+struct PipeCase {
+    const char* name;
+    bool writer;       // one holds the pipe open when the editor opens it
+    bool writerCloses; // it writes the lines and closes the pipe while the window waits
+    friend void PrintTo(const PipeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PipeTest : public ToldFailureTest, public ::testing::WithParamInterface<PipeCase> {};
+
+// After the pipe's path, as the window shows it while nothing came yet.
+constexpr char kPipeWait[] = "\nを、パイプから読み込み中で～す（0KB）";
+
+TEST_P(PipeTest, IsReadInTheBackgroundOrCancelled) {
+    const PipeCase& c = GetParam();
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    FileDescriptor writer;
+    if (c.writer) {
+        // A writer opens without waiting only while someone reads.
+        const FileDescriptor holder(sys::Open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
+        writer = FileDescriptor(sys::Open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+        ASSERT_TRUE(writer.IsOpen());
+    }
+    // The wait stays up until the copy has ended: it is answered once, then let be.
+    std::vector<std::string> seen;
+    zuvtest::ModalDriver driver;
+    driver.Otherwise([&](QWidget* dialog) {
+        const std::string text = zuvtest::DialogText(dialog);
+        if (text == kSaveQuestion) {
+            seen.emplace_back("question");
+            zuvtest::ClickButton(dialog, "ううん");
+        } else if (text == fifo + kPipeWait && (seen.empty() || seen.back() != "wait")) {
+            seen.emplace_back("wait");
+            if (c.writerCloses) {
+                EXPECT_EQ(sys::Write(writer.Get(), "first\nsecond\n", 13), 13);
+                writer.Close();
+            } else {
+                EXPECT_TRUE(zuvtest::ClickButton(dialog, "キャンセル"));
+            }
+        } else if (text != fifo + kPipeWait) {
+            seen.push_back(text);
+            dialog->close();
+        }
+    });
+    zuvtest::DropFiles(Form().ViewEdit->viewport(), {fifo});
+    EXPECT_EQ(seen, (std::vector<std::string>{"question", "wait"}));
+    if (!c.writerCloses) {
+        ExpectDocumentUnchanged();
+        return;
+    }
+    EXPECT_EQ(*editor->View()->GetLines(), zuvtest::ListOf({"first", "second"}));
+    EXPECT_EQ(editor->FileName(), "");
+    EXPECT_TRUE(editor->View()->IsModified());
+    EXPECT_EQ(editor->GetNewlineType(), NewlineType::LF);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pipes, PipeTest,
+                         ::testing::Values(PipeCase{"WriterWritesAndCloses", true, true},
+                                           PipeCase{"WriterNeverCloses", true, false},
+                                           PipeCase{"NoWriter", false, false}),
+                         zuvtest::CaseName());
+
+// A paste that would make a line longer than the control lays out is told, and changes nothing.
+TEST_F(ToldFailureTest, PasteMakingALineTooLongIsToldAndChangesNothing) {
+    const std::string path = dir.File("long.txt");
+    zuvtest::WriteBytes(path, std::string(static_cast<std::size_t>(kLongestLine) - 2, 'a'));
+    ASSERT_TRUE(editor->LoadFile(path, KanjiCode::UNKNOWN));
+    editor->View()->SetModified(false);
+    // At the end of the line, before the line end the control holds after it.
+    Form().ViewEdit->SendScintilla(QsciScintillaBase::SCI_GOTOPOS,
+                                   static_cast<unsigned long>(kLongestLine - 2));
+    QApplication::clipboard()->setText(QStringLiteral("xyz"));
+    zuvtest::DialogScript script;
+    script.Told("1行が長すぎて表示できなくなっちゃうよ（64MBまで）。\n変更しなかったよ。");
+    Form().MainMenu_Edit_Paste->trigger();
+    EXPECT_EQ(script.Records(), std::vector<std::string>{"told"});
+    EXPECT_EQ(Form().ViewEdit->SendScintilla(QsciScintillaBase::SCI_GETLENGTH),
+              static_cast<long>(kLongestLine - 1));
+    EXPECT_FALSE(editor->View()->IsModified());
 }
 
 struct SaveCase {

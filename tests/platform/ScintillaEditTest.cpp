@@ -3,6 +3,7 @@
 #include "platform/TScintillaEdit.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/LineList.h"
+#include "tests/support/MimeDrop.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -358,13 +359,7 @@ TEST(ScintillaEditTest, LinesOfManyBatchesComeBackInOrder) {
 
 void Drop(TScintillaEdit& edit, QMimeData& mime) {
     edit.show();
-    const QPoint at(5, 5);
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(edit.viewport(), &enter);
-    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(edit.viewport(), &move);
-    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(edit.viewport(), &drop);
+    zuvtest::DropMime(edit.viewport(), mime, QPoint(5, 5));
 }
 
 QString FromUtf8(const std::string& text) {

@@ -407,6 +407,30 @@ TEST_F(SlicedFindTest, ATypedKeyEndsIt) {
     EXPECT_EQ(Selected(), "");
 }
 
+// A replacement that would make a line longer than the control lays out (64 MB) is refused and
+// told, and changes nothing; one that keeps the line within it goes in.
+TEST_F(FindBarTest, ReplacementMakingALineTooLongIsRefused) {
+    constexpr std::size_t kLongest = std::size_t{64} << 20;
+    // One byte short of the limit, "ab" at each end.
+    TStringList lines;
+    lines.Add("ab" + std::string(kLongest - 5, 'x') + "ab");
+    edit->SetLines(lines);
+    std::vector<AnsiString> told;
+    edit->OnRefused = [&told](const AnsiString& message) { told.push_back(message); };
+    Open("ab", "abc");
+
+    EXPECT_EQ(bar->ReplaceAll(), 0);
+    EXPECT_EQ(told, std::vector<AnsiString>{TScintillaEdit::kEditRefused});
+    EXPECT_EQ(Text().size(), kLongest);
+    EXPECT_FALSE(edit->Modified());
+
+    Select(0, 2);
+    bar->ReplaceButton->click();
+    EXPECT_EQ(told.size(), 1U);
+    EXPECT_EQ(Text().substr(0, 4), "abcx");
+    EXPECT_EQ(Text().size(), kLongest + 1);
+}
+
 } // namespace
 
 namespace {
