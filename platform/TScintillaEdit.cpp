@@ -281,8 +281,8 @@ QByteArray TScintillaEdit::fromMimeData(const QMimeData* source, bool& rectangul
 }
 
 bool TScintillaEdit::RefusesReplacements(
-    const std::vector<changed_lines::Replacement>& replacements) const {
-    if (changed_lines::Longest(ScintillaLines(*this).Text(), replacements) <= kLongestLine) {
+    const std::vector<edited_lines::Replacement>& replacements) const {
+    if (edited_lines::Longest(ScintillaLines(*this).Text(), replacements) <= kLongestLine) {
         return false;
     }
     if (OnRefused) {
@@ -310,12 +310,12 @@ bool TScintillaEdit::RefusesDrop(const QDropEvent& event) const {
         SCI_POSITIONFROMPOINT, static_cast<unsigned long>(at.x()), static_cast<long>(at.y())));
     bool rectangular = false;
     const QByteArray text = fromMimeData(event.mimeData(), rectangular);
-    std::vector<changed_lines::Replacement> replacements{{position, position, View(text)}};
+    std::vector<edited_lines::Replacement> replacements{{position, position, View(text)}};
     const auto start = static_cast<std::size_t>(SendScintilla(SCI_GETSELECTIONSTART));
     const auto end = static_cast<std::size_t>(SendScintilla(SCI_GETSELECTIONEND));
     if (event.source() == this && event.dropAction() == Qt::MoveAction && start < end &&
         (position <= start || position >= end)) {
-        const changed_lines::Replacement moved{start, end, {}};
+        const edited_lines::Replacement moved{start, end, {}};
         replacements.insert(position <= start ? replacements.end() : replacements.begin(), moved);
     }
     return RefusesReplacements(replacements);

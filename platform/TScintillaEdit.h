@@ -7,9 +7,9 @@
 #pragma once
 
 #include "codec/KeptLine.h"
-#include "document/ChangedLines.h"
 #include "document/Cp932LineCodec.h"
 #include "document/DocumentModel.h"
+#include "document/EditedLines.h"
 #include "document/TextFill.h"
 #include "platform/TFont.h"
 #include "platform/TStringList.h"
@@ -95,7 +95,7 @@ public:
         "メモリが足りなくて表示できないよ。\nテキストはそのままだよ。";
     // Whether putting the replacements in place (in order, none overlapping) would make a
     // line longer than kLongestLine; if so OnRefused is told, and the text must stay as it is.
-    bool RefusesReplacements(const std::vector<changed_lines::Replacement>& replacements) const;
+    bool RefusesReplacements(const std::vector<edited_lines::Replacement>& replacements) const;
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

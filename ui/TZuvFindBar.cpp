@@ -337,7 +337,7 @@ int TZuvFindBar::ReplaceAll() {
         Tell(QStringLiteral("見つからないよ"));
         return 0;
     }
-    std::vector<changed_lines::Replacement> planned;
+    std::vector<edited_lines::Replacement> planned;
     for (std::size_t i = 0; i < matches.size(); ++i) {
         planned.push_back(
             {matches[i].start, matches[i].end, replacements.empty() ? common : replacements[i]});

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace changed_lines {
+namespace edited_lines {
 
 // Text to put in place of the bytes [start, end) of the control's text.
 struct Replacement {
@@ -20,4 +20,4 @@ struct Replacement {
 // Lines no replacement touches are not counted.
 std::size_t Longest(std::string_view text, const std::vector<Replacement>& replacements);
 
-} // namespace changed_lines
+} // namespace edited_lines

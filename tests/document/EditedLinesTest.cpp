@@ -1,4 +1,4 @@
-#include "document/ChangedLines.h"
+#include "document/EditedLines.h"
 #include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 
 namespace {
 
-using changed_lines::Replacement;
+using edited_lines::Replacement;
 
 struct ChangeCase {
     const char* name;
@@ -19,15 +19,15 @@ struct ChangeCase {
     friend void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class ChangedLinesTest : public ::testing::TestWithParam<ChangeCase> {};
+class EditedLinesTest : public ::testing::TestWithParam<ChangeCase> {};
 
-TEST_P(ChangedLinesTest, LongestChangedLineIsCounted) {
+TEST_P(EditedLinesTest, LongestChangedLineIsCounted) {
     const ChangeCase& c = GetParam();
-    EXPECT_EQ(changed_lines::Longest(c.text, c.replacements), c.longest);
+    EXPECT_EQ(edited_lines::Longest(c.text, c.replacements), c.longest);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Edits, ChangedLinesTest,
+    Edits, EditedLinesTest,
     ::testing::Values(
         // The line "ab" + "XYZ" + "cd"; the longer lines around it are not changed.
         ChangeCase{"InsertionInTheMiddle", "0123456789\nabcd\n0123456789", {{13, 13, "XYZ"}}, 7},

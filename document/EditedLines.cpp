@@ -1,8 +1,8 @@
-#include "document/ChangedLines.h"
+#include "document/EditedLines.h"
 
 #include <algorithm>
 
-namespace changed_lines {
+namespace edited_lines {
 namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
@@ -80,4 +80,4 @@ std::size_t Longest(std::string_view text, const std::vector<Replacement>& repla
     return walk.Finish();
 }
 
-} // namespace changed_lines
+} // namespace edited_lines
