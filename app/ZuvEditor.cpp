@@ -3,6 +3,7 @@
 #include "app/ZuvRecovery.h"
 #include "codec/DocumentConverter.h"
 #include "codec/DocumentPipeline.h"
+#include "document/LineCodes.h"
 #include "platform/Exception.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileNames.h"
@@ -138,11 +139,13 @@ bool ZuvEditor::LoadFile(const AnsiString& path, KanjiCode code) {
         noticeShown = true;
         view->FillLines(
             reading.code, FileSize(file.Get()), [&](const TScintillaEdit::LineSink& add) {
-                converter.Decode(reading.code, [&](std::string_view sjis, std::string_view raw,
-                                                   const LineConversion& read) {
-                    const LineAsRead asRead = read.AsRead(raw);
-                    add(sjis, read.MustKeepBytes() ? &asRead : nullptr);
-                });
+                converter.Decode(
+                    reading.code,
+                    [&](std::string_view text, std::string_view raw, const LineConversion& read) {
+                        const LineAsRead asRead = read.AsRead(raw);
+                        add(text, read.MustKeepBytes() ? &asRead : nullptr);
+                    },
+                    LineCodeFor(reading.code));
             });
         messageBox->HideNotice();
         // Recorded only once the text is in the control, so a failed fill keeps the old
@@ -181,7 +184,7 @@ bool ZuvEditor::SaveFile(const AnsiString& path, KanjiCode code, NewlineType typ
                          const GetaConfirm& confirm) {
     try {
         const bool written = WriteLines(*newlineFilter, *kanjiFilter, path, ViewLines(), code, type,
-                                        view->KeptCode(), confirm, byteOrderMark);
+                                        view->KeptCode(), confirm, byteOrderMark, view->LineCode());
         if (written) {
             Know(path, FileIdentity::OfPath(path));
         }
