@@ -115,7 +115,7 @@ private:
 
 // Gathers the lines a source hands over into batches that a second thread converts and
 // writes while the next batch is gathered: taking the lines from the edit control (their
-// Shift_JIS form) and converting them each have a core.
+// Shift_JIS or UTF-8 form) and converting them each have a core.
 class BatchedLineWriter {
 public:
     BatchedLineWriter(BryNewlineFilter& filter, SourceLineWriter& lineWriter)
