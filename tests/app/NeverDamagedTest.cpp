@@ -326,6 +326,18 @@ TEST_F(NeverDamaged, AUtf8DocumentSavedInSjisKeepsItsCharacters) {
     EXPECT_EQ(saveAs("b.txt", "UTF-8", false), kWideUtf8);
 }
 
+// すべて置換 in a UTF-8 document writes the replacement as it is typed.
+TEST_F(NeverDamaged, ReplacedTextInAUtf8DocumentKeepsEveryCharacter) {
+    const auto editor = Open(kWideUtf8);
+    TZuvFindBar& bar = *Form(*editor).FindBar;
+    bar.OpenReplace();
+    bar.FindField->setText(QStringLiteral("あ"));
+    bar.ReplaceField->setText(QStringLiteral("한😀"));
+    EXPECT_EQ(bar.ReplaceAll(), 1);
+    Form(*editor).MainMenu_File_Save->trigger();
+    EXPECT_EQ(Saved(), File({"61", "F0 9F 98 80 ED 95 9C F0 9F 98 80 ED 95 9C", "C3 A9"}));
+}
+
 // Saved as UTF-8, a Shift_JIS document takes what is pasted as it is.
 TEST_F(NeverDamaged, ASjisDocumentSavedAsUtf8TakesEveryCharacter) {
     const auto editor = Open(File({"82 A0"}));
