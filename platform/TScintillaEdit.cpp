@@ -243,8 +243,26 @@ QString TScintillaEdit::Normalized(const QString& text) const {
     return QString::fromUtf8(normalized.data(), static_cast<qsizetype>(normalized.size()));
 }
 
+// Scintilla takes typed text only when its first character is a printable one: a character
+// beyond the BMP (its first half a surrogate) or of private use would be dropped, and goes in
+// as the selection's replacement. Keys with Ctrl, Alt or Meta stay commands.
+bool TScintillaEdit::TypedPastScintilla(const QKeyEvent& event, const QString& text) {
+    const auto commands = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    if (text.isEmpty() || (event.modifiers() & commands) ||
+        !(text[0].isHighSurrogate() || text[0].category() == QChar::Other_PrivateUse)) {
+        return false;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    SendScintilla(SCI_REPLACESEL, 0UL, utf8.constData());
+    return true;
+}
+
 void TScintillaEdit::keyPressEvent(QKeyEvent* event) {
     const QString text = Normalized(event->text());
+    if (TypedPastScintilla(*event, text)) {
+        event->accept();
+        return;
+    }
     if (text == event->text()) {
         QsciScintilla::keyPressEvent(event);
         return;

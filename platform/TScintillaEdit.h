@@ -106,6 +106,7 @@ private:
     void ShowDocument(void* document);
     void OnModified(int position, int type, int length);
     QString Normalized(const QString& text) const;
+    bool TypedPastScintilla(const QKeyEvent& event, const QString& text);
     void StrikeRange(int position, int length);
 
     TFont font;
