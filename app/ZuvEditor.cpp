@@ -3,6 +3,7 @@
 #include "app/ZuvRecovery.h"
 #include "codec/DocumentConverter.h"
 #include "codec/DocumentPipeline.h"
+#include "document/LineCodes.h"
 #include "platform/Exception.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileNames.h"
@@ -188,11 +189,13 @@ bool ZuvEditor::LoadFrom(const AnsiString& path, int fd, KanjiCode code) {
         messageBox->ShowNotice(DisplayFileName(path) + kLoadingNotice);
         noticeShown = true;
         view->FillLines(reading.code, FileSize(fd), [&](const TScintillaEdit::LineSink& add) {
-            converter.Decode(reading.code, [&](std::string_view sjis, std::string_view raw,
-                                               const LineConversion& read) {
-                const LineAsRead asRead = read.AsRead(raw);
-                add(sjis, read.MustKeepBytes() ? &asRead : nullptr);
-            });
+            converter.Decode(
+                reading.code,
+                [&](std::string_view text, std::string_view raw, const LineConversion& read) {
+                    const LineAsRead asRead = read.AsRead(raw);
+                    add(text, read.MustKeepBytes() ? &asRead : nullptr);
+                },
+                LineCodeFor(reading.code));
         });
         messageBox->HideNotice();
         // Recorded only once the text is in the control, so a failed fill keeps the old
@@ -231,7 +234,7 @@ bool ZuvEditor::SaveFile(const AnsiString& path, KanjiCode code, NewlineType typ
                          const GetaConfirm& confirm) {
     try {
         const bool written = WriteLines(*newlineFilter, *kanjiFilter, path, ViewLines(), code, type,
-                                        view->KeptCode(), confirm, byteOrderMark);
+                                        view->KeptCode(), confirm, byteOrderMark, view->LineCode());
         if (written) {
             Know(path, FileIdentity::OfPath(path));
         }

@@ -193,6 +193,7 @@ bool ZuvEditor::WriteAs(const AnsiString& path, SaveCodes codes) {
     }
     kanjiCode = codes.kanjiCode;
     newlineType = codes.newlineType;
+    view->UseCode(kanjiCode);
     // Saved in another code, the document no longer is the UTF-8 file that had the mark.
     byteOrderMark = byteOrderMark && kanjiCode == KanjiCode::UTF8;
     if (!written) {
@@ -269,6 +270,7 @@ void ZuvEditor::OfferRecovery(const AnsiString& path) {
 void ZuvEditor::Recovered(const AnsiString& path, KanjiCode code, NewlineType newline) {
     if (code >= KanjiCode::SJIS && code <= KanjiCode::UTF8) {
         kanjiCode = code;
+        view->UseCode(kanjiCode);
     }
     if (newline >= NewlineType::CR_LF && newline <= NewlineType::CR) {
         newlineType = newline;

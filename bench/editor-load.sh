@@ -27,9 +27,14 @@
 # -s (its own instance) under LANG=ja_JP.UTF-8 so that it reads the files as
 # CP932.
 #
-# Usage: bench/editor-load.sh [--runs N] [--sizes "10 91 273"] [--bound SECONDS] [--keys | --edits] [BUILD_DIR]
+# With --zuvedit-only, FeatherPad is not run (its figures and the ratios are dashes): for
+# zuvedit's figures of one file against another's, such as the corpus in UTF-8 against it in
+# Shift_JIS, run side by side.
+#
+# Usage: bench/editor-load.sh [--runs N] [--sizes "10 91 273"] [--bound SECONDS] [--keys | --edits] [--zuvedit-only] [BUILD_DIR]
 # (size 0 is a file of a few lines: the editor's own start-up; size line20 is 20 MB of
-# the corpus with its line ends made spaces, one line)
+# the corpus with its line ends made spaces, one line; size 91u8 is the 91 MB corpus in
+# UTF-8, 115 MB)
 # Results: bench/results/editor-load-latest.txt (editor-keys-latest.txt with --keys)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,6 +43,7 @@ runs=3
 sizes="10 91 273"
 bound=300
 keys=""
+zuvedit_only=""
 while [ $# -gt 0 ]; do
   case $1 in
     --keys) keys=--keys; shift ;;
@@ -45,6 +51,7 @@ while [ $# -gt 0 ]; do
     --runs) runs=$2; shift 2 ;;
     --sizes) sizes=$2; shift 2 ;;
     --bound) bound=$2; shift 2 ;;
+    --zuvedit-only) zuvedit_only=--zuvedit-only; shift ;;
     *) break ;;
   esac
 done
@@ -93,7 +100,8 @@ corpus_file() {
     91) echo bench/corpus/corpus-sjis.txt ;;
     273) echo bench/corpus/corpus-x3-sjis.txt ;;
     line20) echo bench/corpus/corpus-line20-sjis.txt ;;
-    *) echo "editor-load: no corpus of $1 MB (0, 10, 91, 273 or line20)" >&2; exit 2 ;;
+    91u8) echo bench/corpus/corpus-utf8.txt ;;
+    *) echo "editor-load: no corpus of $1 MB (0, 10, 91, 273, line20 or 91u8)" >&2; exit 2 ;;
   esac
 }
 
@@ -235,7 +243,7 @@ measure_size() {
   chmod 755 "$work"
   for ((i = 0; i < runs; i++)); do
     results_z+="$(run_once zuvedit "$source" "$work")"$'\n'
-    results_f+="$(run_once featherpad "$source" "$work")"$'\n'
+    [ -n "$zuvedit_only" ] || results_f+="$(run_once featherpad "$source" "$work")"$'\n'
   done
   rm -rf "$work"
   local bytes z f col
@@ -264,7 +272,7 @@ if [ -z "${ZUV_INSIDE_XVFB:-}" ]; then
   # the server takes local clients without one. -noreset: the server would reset
   # each time its last client goes, refusing the next editor started meanwhile.
   env ZUV_INSIDE_XVFB=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24 -ac -noreset" \
-    "$0" --runs "$runs" --sizes "$sizes" --bound "$bound" ${keys:+"$keys"} "$build" \
+    "$0" --runs "$runs" --sizes "$sizes" --bound "$bound" ${keys:+"$keys"} $zuvedit_only "$build" \
     | tee "bench/results/editor-$measure-latest.txt"
   exit "${PIPESTATUS[0]}"
 fi

@@ -29,16 +29,17 @@ KanjiCode ReadAs(KanjiCode from) {
 // The load step of one line: its Shift_JIS form; the JIS shift state carries on.
 class DocumentConverter::LineDecoder {
 public:
-    LineDecoder(BryKanjiFilter& filter, KanjiCode from) : reading(filter), source(ReadAs(from)) {
+    LineDecoder(BryKanjiFilter& filter, KanjiCode from, KanjiCode to = KanjiCode::SJIS)
+        : reading(filter), source(ReadAs(from)), target(to) {
         reading.SetSourceCode(source);
-        reading.SetTargetCode(KanjiCode::SJIS);
+        reading.SetTargetCode(target);
     }
 
     KanjiCode Source() const { return source; }
 
-    // Sets sjis to raw's Shift_JIS form, valid until the next line.
+    // Sets sjis to raw's form in the target code, valid until the next line.
     LineConversion Decode(std::string_view raw, std::string_view& sjis) {
-        if (source == KanjiCode::SJIS) {
+        if (source == target) {
             sjis = raw;
             return {};
         }
@@ -51,6 +52,7 @@ public:
 private:
     BryKanjiFilter& reading;
     const KanjiCode source;
+    const KanjiCode target;
     AnsiString converted;
 };
 
@@ -225,8 +227,8 @@ NewlineType DocumentConverter::LastLineEnd() {
     }
 }
 
-void DocumentConverter::Decode(KanjiCode from, const DecodedLineSink& sink) {
-    LineDecoder decoder(reading, from);
+void DocumentConverter::Decode(KanjiCode from, const DecodedLineSink& sink, KanjiCode to) {
+    LineDecoder decoder(reading, from, to);
     Rewind(from);
     for (std::string_view line; Next(line);) {
         std::string_view sjis;

@@ -46,10 +46,10 @@ public:
     NewlineType LastLineEnd();
     // Hands over each line's Shift_JIS form as the load step makes it (from UNKNOWN reads as
     // SJIS), with the line as read and what converting it found; both views are valid only
-    // during the call.
+    // during the call. With to UTF8, the lines' UTF-8 form (of UTF-8 lines, the lines as read).
     using DecodedLineSink =
         std::function<void(std::string_view sjis, std::string_view raw, const LineConversion&)>;
-    void Decode(KanjiCode from, const DecodedLineSink& sink);
+    void Decode(KanjiCode from, const DecodedLineSink& sink, KanjiCode to = KanjiCode::SJIS);
     // Reports each line that Convert would write with 〓, and writes nothing.
     void CountGeta(KanjiCode from, KanjiCode to, const GetaReport& report);
     // Writes every line from code from (UNKNOWN reads as SJIS) in code to, into output,

@@ -67,8 +67,8 @@ BryNewlineFilter::LineTransform Transform(LineWriter& writer) {
 class SourceLineWriter {
 public:
     SourceLineWriter(BryKanjiFilter& kanjiFilter, KanjiCode kanjiCode, KanjiCode keptCode,
-                     const GetaReport& report)
-        : filter(kanjiFilter), writer(kanjiFilter, kanjiCode, none, report),
+                     const GetaReport& report, KanjiCode lineCode)
+        : filter(kanjiFilter), writer(kanjiFilter, kanjiCode, none, report, lineCode),
           asReadWins(kanjiCode == keptCode) {}
 
     // Whether a line given with its bytes as read is written with them.
@@ -115,7 +115,7 @@ private:
 
 // Gathers the lines a source hands over into batches that a second thread converts and
 // writes while the next batch is gathered: taking the lines from the edit control (their
-// Shift_JIS form) and converting them each have a core.
+// Shift_JIS or UTF-8 form) and converting them each have a core.
 class BatchedLineWriter {
 public:
     BatchedLineWriter(BryNewlineFilter& filter, SourceLineWriter& lineWriter)
@@ -261,11 +261,11 @@ std::vector<GetaLine> CountGeta(BryKanjiFilter& kanjiFilter, const TStringList& 
 bool WriteLines(BryNewlineFilter& newlineFilter, BryKanjiFilter& kanjiFilter,
                 const AnsiString& path, const LineSource& source, KanjiCode kanjiCode,
                 NewlineType newlineType, KanjiCode keptCode, const GetaConfirm& confirm,
-                bool byteOrderMark) {
+                bool byteOrderMark, KanjiCode lineCode) {
     newlineFilter.SetNewlineType(newlineType);
     std::vector<GetaLine> geta;
     const GetaReport collect = [&geta](const GetaLine& line) { geta.push_back(line); };
-    SourceLineWriter writer(kanjiFilter, kanjiCode, keptCode, collect);
+    SourceLineWriter writer(kanjiFilter, kanjiCode, keptCode, collect, lineCode);
     newlineFilter.OpenForWrite(path);
     try {
         if (byteOrderMark && kanjiCode == KanjiCode::UTF8) {

@@ -46,8 +46,8 @@ void WriteDocumentTo(BryNewlineFilter& newlineFilter, BryKanjiFilter& kanjiFilte
 std::vector<GetaLine> CountGeta(BryKanjiFilter& kanjiFilter, const TStringList& lines,
                                 KanjiCode kanjiCode, const LineOrigins& origins = {});
 
-// Lines handed over one at a time: the Shift_JIS text and, for a kept line, the bytes it was
-// read with. A source hands all of its lines to the sink, in order.
+// Lines handed over one at a time: the text (Shift_JIS unless said otherwise) and, for a kept
+// line, the bytes it was read with. A source hands all of its lines to the sink, in order.
 using LineSink = std::function<void(std::string_view sjis, const LineAsRead* asRead)>;
 using LineSource = std::function<void(const LineSink&)>;
 
@@ -58,8 +58,9 @@ using GetaConfirm = std::function<bool(const std::vector<GetaLine>&)>;
 // WriteDocument with the lines taken from source as they are written, so no list of them is
 // held and one pass both counts the 〓 and writes; a line given with its bytes as read is
 // written with them when kanjiCode is keptCode. With byteOrderMark, a file in UTF-8 starts
-// with one. False when confirm refused the 〓.
+// with one. The source's lines are in lineCode: Shift_JIS, or UTF-8 (whatever bytes they
+// hold, written as they are in UTF-8). False when confirm refused the 〓.
 bool WriteLines(BryNewlineFilter& newlineFilter, BryKanjiFilter& kanjiFilter,
                 const AnsiString& path, const LineSource& source, KanjiCode kanjiCode,
                 NewlineType newlineType, KanjiCode keptCode, const GetaConfirm& confirm = {},
-                bool byteOrderMark = false);
+                bool byteOrderMark = false, KanjiCode lineCode = KanjiCode::SJIS);

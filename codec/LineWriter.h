@@ -40,7 +40,7 @@ using GetaReport = std::function<void(const GetaLine&)>;
 class LineWriter {
 public:
     // The lines come in lineCode: Shift_JIS but for a converter that writes EUC and JIS
-    // straight into each other.
+    // straight into each other, and for the editor's UTF-8 lines.
     LineWriter(BryKanjiFilter& filter, KanjiCode kanjiCode, const LineOrigins& lineOrigins,
                const GetaReport& getaReport, KanjiCode lineCode = KanjiCode::SJIS);
 

@@ -12,6 +12,11 @@ void DocumentModel::Replace(OriginalLines lines, KeptLineDecoder decoder) {
     deletions.clear();
 }
 
+void DocumentModel::SetCodec(const LineCodec& lineCodec) {
+    codec = &lineCodec;
+    Replace(OriginalLines(), {});
+}
+
 // The control drops the states of the lines after the first one a deletion touches, and
 // an undo does not bring them back: they are noted here, for the undo, lines without a
 // state too, which the lines inserted again would otherwise take from their neighbours.

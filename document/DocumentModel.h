@@ -25,6 +25,9 @@ public:
     explicit DocumentModel(const LineCodec& lineCodec) : codec(&lineCodec) {}
 
     const LineCodec& Codec() const { return *codec; }
+    // The text's lines are in codec's code from now on, as the text stands: no line of it
+    // is kept any more.
+    void SetCodec(const LineCodec& lineCodec);
 
     // The originals of a new text (see TextFill); decoder gives the code form of its kept
     // lines.

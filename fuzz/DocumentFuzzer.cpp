@@ -2,6 +2,7 @@
 // for the edit control: every line unchanged since the fill is saved with its bytes as read,
 // every other as its text, and a saved document read again saves the same.
 #include "document/KeptLineDecoder.h"
+#include "document/LineCodes.h"
 #include "tests/checks/StandInControl.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -26,13 +27,15 @@ void Check(bool condition, int line = __builtin_LINE()) {
     }
 }
 
-constexpr KanjiCode kCodes[] = {KanjiCode::SJIS, KanjiCode::EUC, KanjiCode::JIS};
+constexpr KanjiCode kCodes[] = {KanjiCode::SJIS, KanjiCode::EUC, KanjiCode::JIS, KanjiCode::UTF8};
 
 // Pieces random bytes seldom make: duplicate codes and their preferred forms, kanji, lead
-// bytes without a trail, escapes of JIS.
-constexpr std::string_view kPieces[] = {"\xed\x40", "\xfa\x5c", "\x87\x90", "\x81\xe0", "\x88\x9f",
-                                        "\x82",     "\xff",     "\x1b$B",   "\x1b(B",   "\x1b(J",
-                                        "\x30\x21", "a",        "\xb0\xa1"};
+// bytes without a trail, escapes of JIS; in UTF-8 kana, emoji, an accented letter and a
+// character cut short.
+constexpr std::string_view kPieces[] = {
+    "\xed\x40", "\xfa\x5c",     "\x87\x90",         "\x81\xe0", "\x88\x9f", "\x82",
+    "\xff",     "\x1b$B",       "\x1b(B",           "\x1b(J",   "\x30\x21", "a",
+    "\xb0\xa1", "\xe3\x81\x82", "\xf0\x9f\x98\x80", "\xc3\xa9", "\xe3\x81"};
 
 std::string RandomBytes(FuzzedDataProvider& data) {
     std::string bytes;
@@ -56,6 +59,7 @@ std::string RandomLine(FuzzedDataProvider& data) {
 }
 
 struct Document {
+    KanjiCode lineCode;
     std::vector<std::string> lines;
     KeptLines kept;
     DocumentModel::KeptLineDecoder decoder;
@@ -63,9 +67,11 @@ struct Document {
 };
 
 Document RandomDocument(FuzzedDataProvider& data) {
-    const KanjiCode code = kCodes[data.ConsumeIntegralInRange(0, 2)];
+    const KanjiCode code =
+        kCodes[data.ConsumeIntegralInRange<std::size_t>(0, std::size(kCodes) - 1)];
     Document document;
-    if (code != KanjiCode::SJIS) {
+    document.lineCode = LineCodeFor(code);
+    if (document.lineCode != code) {
         document.decoder = KeptLineDecoderFor(code);
     }
     const int count = data.ConsumeIntegralInRange(1, 12);
@@ -120,8 +126,8 @@ bool HasRawBytes(std::string_view text) {
     return false;
 }
 
-SavedLines CheckSave(const StandInControl& control, const Document& document) {
-    const LineCodec& codec = Cp932LineCodec::Shared();
+SavedLines CheckSave(StandInControl& control, const Document& document) {
+    const LineCodec& codec = control.Model().Codec();
     const SavedLines saved = control.Save();
     // The empty place after a final line end is no line.
     const std::string_view text = control.Text();
@@ -146,7 +152,7 @@ SavedLines CheckSave(const StandInControl& control, const Document& document) {
 
 // The saved lines read again, as a file's lines are, save as they are.
 void CheckReadAgain(const SavedLines& saved, const Document& document) {
-    Document again{{}, {}, document.decoder, {}};
+    Document again{document.lineCode, {}, {}, document.decoder, {}};
     for (std::size_t i = 0; i < saved.size(); ++i) {
         again.lines.push_back(saved[i].bytes);
         if (saved[i].asRead) {
@@ -154,7 +160,7 @@ void CheckReadAgain(const SavedLines& saved, const Document& document) {
                 {static_cast<int>(i), saved[i].asRead->bytes, saved[i].asRead->jis});
         }
     }
-    StandInControl control;
+    StandInControl control(LineCodecFor(again.lineCode));
     control.Fill(again.lines, again.kept, again.decoder);
     Check(control.Save() == saved);
 }
@@ -164,7 +170,7 @@ void CheckReadAgain(const SavedLines& saved, const Document& document) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     FuzzedDataProvider data(bytes, size);
     const Document document = RandomDocument(data);
-    StandInControl control;
+    StandInControl control(LineCodecFor(document.lineCode));
     control.Fill(document.lines, document.kept, document.decoder);
     const LineCodec& codec = control.Model().Codec();
     while (data.remaining_bytes() > 0) {

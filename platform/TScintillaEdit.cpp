@@ -205,15 +205,21 @@ void TScintillaEdit::MarkStyled(int position) {
     }
 }
 
-// The characters that stand for bytes of no character show as boxed hex.
-void TScintillaEdit::ShowRawBytes() {
+void TScintillaEdit::ShowRawBytes(bool show) {
     for (int byte = 0; byte < 0x100; ++byte) {
         if (byte == '\n' || byte == '\r' || byte >= 0x80) {
             const std::string raw =
                 model.Codec().RawByteCharacter(static_cast<unsigned char>(byte));
-            if (!raw.empty()) {
+            if (raw.empty()) {
+                continue;
+            }
+            if (show) {
                 const QByteArray blob = "x" + QByteArray::number(byte, 16).toUpper();
                 SendScintilla(SCI_SETREPRESENTATION, raw.c_str(), blob.constData());
+            } else {
+                // The character goes as the first argument, as it does to set one.
+                SendScintilla(SCI_CLEARREPRESENTATION, raw.c_str(),
+                              static_cast<const char*>(nullptr));
             }
         }
     }
@@ -238,15 +244,33 @@ void TScintillaEdit::OnModified(int position, int type, int length) {
 QString TScintillaEdit::Normalized(const QString& text) const {
     const QByteArray utf8 = text.toUtf8();
     std::string normalized;
-    if (!model.Codec().NormalizeInsertion(
+    if (!entry->NormalizeInsertion(
             std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), normalized)) {
         return text;
     }
     return QString::fromUtf8(normalized.data(), static_cast<qsizetype>(normalized.size()));
 }
 
+// Scintilla takes typed text only when its first character is a printable one: a character
+// beyond the BMP (its first half a surrogate) or of private use would be dropped, and goes in
+// as the selection's replacement. Keys with Ctrl, Alt or Meta stay commands.
+bool TScintillaEdit::TypedPastScintilla(const QKeyEvent& event, const QString& text) {
+    const auto commands = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    if (text.isEmpty() || (event.modifiers() & commands) ||
+        !(text[0].isHighSurrogate() || text[0].category() == QChar::Other_PrivateUse)) {
+        return false;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    SendScintilla(SCI_REPLACESEL, 0UL, utf8.constData());
+    return true;
+}
+
 void TScintillaEdit::keyPressEvent(QKeyEvent* event) {
     const QString text = Normalized(event->text());
+    if (TypedPastScintilla(*event, text)) {
+        event->accept();
+        return;
+    }
     if (text == event->text()) {
         QsciScintilla::keyPressEvent(event);
         return;
@@ -273,7 +297,7 @@ void TScintillaEdit::inputMethodEvent(QInputMethodEvent* event) {
 QByteArray TScintillaEdit::fromMimeData(const QMimeData* source, bool& rectangular) const {
     const QByteArray text = QsciScintilla::fromMimeData(source, rectangular);
     std::string normalized;
-    if (!model.Codec().NormalizeInsertion(
+    if (!entry->NormalizeInsertion(
             std::string_view(text.constData(), static_cast<size_t>(text.size())), normalized)) {
         return text;
     }
@@ -386,17 +410,20 @@ void TScintillaEdit::SetLines(const TStringList& lines, KeptLines kept, KeptLine
 }
 
 void TScintillaEdit::FillLines(std::size_t sizeHint, KeptLineDecoder decoder,
-                               const std::function<void(const LineSink&)>& produce) {
+                               const std::function<void(const LineSink&)>& produce,
+                               const LineCodec& codec) {
     const bool wasModified = Modified();
     DocumentLoader loader(*this);
     TextFill fill(
-        model.Codec(), sizeHint, static_cast<bool>(decoder),
+        codec, sizeHint, static_cast<bool>(decoder),
         [&](std::string_view chunk, std::size_t expected) { loader.Append(chunk, expected); });
     produce([&](std::string_view bytes, const LineAsRead* asRead) { fill.Add(bytes, asRead); });
     fill.Finish();
     void* const document = loader.Finish(fill.LinesWithState());
     // Only now that the text is known to fit: a refused fill keeps the old lines.
+    model.SetCodec(codec);
     model.Replace(fill.TakeOriginals(), std::move(decoder));
+    entry = &codec;
     ShowDocument(document);
     StrikeRange(0, static_cast<int>(SendScintilla(SCI_GETLENGTH)));
     SetModified(wasModified);
@@ -406,6 +433,13 @@ void TScintillaEdit::FillLines(std::size_t sizeHint, KeptLineDecoder decoder,
     // needs them, and the whole of a line of megabytes.
     SendScintilla(SCI_SETEMPTYSELECTION, 0UL);
     SendScintilla(SCI_SETFIRSTVISIBLELINE, 0UL);
+}
+
+void TScintillaEdit::SetLineCodec(const LineCodec& codec) {
+    ShowRawBytes(false);
+    model.SetCodec(codec);
+    entry = &codec;
+    ShowRawBytes();
 }
 
 // Puts the filled document in the old one's place, which goes with its undo history.

@@ -52,9 +52,16 @@ public:
     // The same fill with the lines handed over one at a time by produce, so no list of
     // them is held: the text goes into a new document a chunk at a time and takes the old
     // one's place only once produce has returned, so whatever stops the fill leaves the
-    // control as it was. sizeHint: about how many bytes the lines hold in all.
+    // control as it was. sizeHint: about how many bytes the lines hold in all. The lines are
+    // in codec's code, as are those handed over later and the text entering.
     void FillLines(std::size_t sizeHint, KeptLineDecoder toSjis,
-                   const std::function<void(const LineSink&)>& produce);
+                   const std::function<void(const LineSink&)>& produce,
+                   const LineCodec& codec = Cp932LineCodec::Shared());
+    // The text stays as it is, and its lines are in codec's code from now on, none of them
+    // kept; so is the text entering.
+    void SetLineCodec(const LineCodec& codec);
+    // Text entering from now on is cut as codec cuts it.
+    void SetEntryCodec(const LineCodec& codec) { entry = &codec; }
     // The document's lines; the empty place after a final line break is not a
     // line. kept, if given, receives the bytes as read of the unchanged kept lines.
     std::unique_ptr<TStringList> GetLines(KeptLines* kept = nullptr) const;
@@ -114,11 +121,13 @@ protected:
 
 private:
     void Configure();
-    void ShowRawBytes();
+    // Shows the characters that stand for bytes of no character as boxed hex, or stops.
+    void ShowRawBytes(bool show = true);
     void MarkStyled(int position);
     void ShowDocument(void* document);
     void OnModified(int position, int type, int length);
     QString Normalized(const QString& text) const;
+    bool TypedPastScintilla(const QKeyEvent& event, const QString& text);
     void StrikeRange(int position, int length);
     bool RefusesDrop(const QDropEvent& event) const;
     template <class Handle> bool Survived(QEvent* event, Handle handle);
@@ -126,6 +135,7 @@ private:
 
     TFont font;
     DocumentModel model{Cp932LineCodec::Shared()};
+    const LineCodec* entry = &Cp932LineCodec::Shared();
     bool filling = false;
     bool forcedModified = false;
     bool dragging = false; // in a drag event: a drop is checked where it lands

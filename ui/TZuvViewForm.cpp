@@ -318,8 +318,9 @@ void TZuvViewForm::SetLines(const TStringList& lines, KeptLines kept,
 }
 
 void TZuvViewForm::FillLines(std::size_t sizeHint, TScintillaEdit::KeptLineDecoder toSjis,
-                             const std::function<void(const TScintillaEdit::LineSink&)>& produce) {
-    ViewEdit->FillLines(sizeHint, std::move(toSjis), produce);
+                             const std::function<void(const TScintillaEdit::LineSink&)>& produce,
+                             const LineCodec& codec) {
+    ViewEdit->FillLines(sizeHint, std::move(toSjis), produce, codec);
 }
 
 void TZuvViewForm::ShowStatus(const AnsiString& fileName, const AnsiString& kanjiCodeName,

@@ -95,7 +95,8 @@ public:
     void SetLines(const TStringList& lines, KeptLines kept = {},
                   TScintillaEdit::KeptLineDecoder toSjis = {});
     void FillLines(std::size_t sizeHint, TScintillaEdit::KeptLineDecoder toSjis,
-                   const std::function<void(const TScintillaEdit::LineSink&)>& produce);
+                   const std::function<void(const TScintillaEdit::LineSink&)>& produce,
+                   const LineCodec& codec);
     void ShowStatus(const AnsiString& fileName, const AnsiString& kanjiCodeName,
                     const AnsiString& newlineTypeName);
     AnsiString StatusText(int panel) const;

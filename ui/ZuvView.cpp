@@ -1,6 +1,7 @@
 #include "ui/ZuvView.h"
 
 #include "document/KeptLineDecoder.h"
+#include "document/LineCodes.h"
 #include "platform/TRegistryTransaction.h"
 #include "platform/Utf8.h"
 #include "registry/BryRegistry.h"
@@ -60,12 +61,29 @@ void ZuvView::SetLines(const TStringList& lines, LineOrigins origins) {
     }
     form->SetLines(lines, std::move(origins.kept), std::move(toSjis));
     keptCode = code;
+    lineCode = KanjiCode::SJIS;
+    form->FindBar->SetCp932Only(true);
 }
 
 void ZuvView::FillLines(KanjiCode code, std::size_t sizeHint,
                         const std::function<void(const TScintillaEdit::LineSink&)>& produce) {
-    form->FillLines(sizeHint, KeptLineDecoderFor(code), produce);
+    const KanjiCode lines = LineCodeFor(code);
+    form->FillLines(sizeHint, KeptLineDecoderFor(code), produce, LineCodecFor(lines));
     keptCode = code;
+    lineCode = lines;
+    form->FindBar->SetCp932Only(lines != KanjiCode::UTF8);
+}
+
+void ZuvView::UseCode(KanjiCode code) {
+    const KanjiCode lines = LineCodeFor(code);
+    TScintillaEdit& edit = *form->ViewEdit;
+    if (lines == KanjiCode::UTF8 && lineCode != KanjiCode::UTF8) {
+        edit.SetLineCodec(LineCodecFor(lines));
+        lineCode = lines;
+        keptCode = KanjiCode::UNKNOWN;
+    }
+    edit.SetEntryCodec(LineCodecFor(lines));
+    form->FindBar->SetCp932Only(lines != KanjiCode::UTF8);
 }
 
 void ZuvView::ShowStatus(const AnsiString& fileName, KanjiCode kanjiCode, NewlineType newlineType) {

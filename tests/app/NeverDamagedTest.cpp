@@ -8,6 +8,8 @@
 #include "tests/support/TempDir.h"
 #include "ui/ZuvView.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -73,6 +75,9 @@ const std::string kUtf8 =
     File({"EF BB BF E3 81 82", "E3 80 9C 61", "C3 A9 F0 9F 98 80", "E3 81 61", "61 62 63"});
 // UTF-8 with LF and no mark.
 const std::string kUtf8Lf = Hex("E6 BC A2 0A E3 80 9C 61 0A EF BD B1 0A");
+// UTF-8 with the mark: é, 😀, 한 and an invalid byte on one line, 汉.
+const std::string kUtf8Wide =
+    File({"EF BB BF 61", "C3 A9 F0 9F 98 80 ED 95 9C E3 81 61", "E6 B1 89"});
 
 struct RoundTripCase {
     const char* name;
@@ -100,8 +105,11 @@ const RoundTripCase kRoundTrips[] = {
     // The mark is no text: a change on the first line keeps it before the line.
     {"Utf8", &kUtf8, "UTF-8", kUtf8, 0,
      File({"EF BB BF 78 E3 81 82", "E3 80 9C 61", "C3 A9 F0 9F 98 80", "E3 81 61", "61 62 63"})},
-    // Changed, a wave dash is written in the form Shift_JIS reads back as.
-    {"Utf8Lf", &kUtf8Lf, "UTF-8", kUtf8Lf, 1, Hex("E6 BC A2 0A 78 EF BD 9E 61 0A EF BD B1 0A")},
+    // Changed, a line is written as its text: the wave dash keeps its form.
+    {"Utf8Lf", &kUtf8Lf, "UTF-8", kUtf8Lf, 1, Hex("E6 BC A2 0A 78 E3 80 9C 61 0A EF BD B1 0A")},
+    // Characters Shift_JIS has not and the invalid byte stay in the line changed.
+    {"Utf8EveryCharacter", &kUtf8Wide, "UTF-8", kUtf8Wide, 1,
+     File({"EF BB BF 61", "78 C3 A9 F0 9F 98 80 ED 95 9C E3 81 61", "E6 B1 89"})},
 };
 
 class RoundTrip : public NeverDamaged, public ::testing::WithParamInterface<RoundTripCase> {};
@@ -174,6 +182,8 @@ TEST_F(NeverDamaged, KeptJisLineShiftsToItsModeAfterTheLineAboveIsDeleted) {
 const std::string kUnmappable = File({"61", "FB FC 82 A0 FB FC", "F0 40"});
 // The same in UTF-8: the user-defined character is U+E000.
 const std::string kUnmappableUtf8 = File({"61", "E9 AB 99 E3 81 82 E9 AB 99", "EE 80 80"});
+// 😀 and 한 on line 2, é on line 3: no Shift_JIS form.
+const std::string kWideUtf8 = File({"61", "F0 9F 98 80 E3 81 82 ED 95 9C", "C3 A9"});
 const char kGetaQuestion[] = "3個の文字は〓になっちゃうよ（最初は2行目）。\n保存する？";
 
 void StoreTxtSetting(const char* kanji, const char* newline) {
@@ -239,7 +249,10 @@ INSTANTIATE_TEST_SUITE_P(
         QuestionCase{"JisCloseBox", "JIS", Reply::CloseBox, ""},
         QuestionCase{"Utf8ToEucYes", "EUC", Reply::Yes,
                      Hex("78 61 0A A2 AE A4 A2 A2 AE 0A A2 AE 0A"), &kUnmappableUtf8, "UTF-8"},
-        QuestionCase{"Utf8ToJisNo", "JIS", Reply::No, "", &kUnmappableUtf8, "UTF-8"}),
+        QuestionCase{"Utf8ToJisNo", "JIS", Reply::No, "", &kUnmappableUtf8, "UTF-8"},
+        QuestionCase{"Utf8ToSjisYes", "SJIS", Reply::Yes,
+                     Hex("78 61 0A 81 AC 82 A0 81 AC 0A 81 AC 0A"), &kWideUtf8, "UTF-8"},
+        QuestionCase{"Utf8ToSjisNo", "SJIS", Reply::No, "", &kWideUtf8, "UTF-8"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // Saving in Shift_JIS writes every character as it is: no question.
@@ -291,6 +304,54 @@ TEST_F(NeverDamaged, TheByteOrderMarkStaysWhileTheDocumentStaysUtf8) {
     EXPECT_EQ(saveAs("a.txt", "UTF-8"), Hex("EF BB BF E3 81 82 0D 0A"));
     EXPECT_EQ(saveAs("b.txt", "SJIS"), Hex("82 A0 0D 0A"));
     EXPECT_EQ(saveAs("c.txt", "UTF-8"), Hex("E3 81 82 0D 0A"));
+}
+
+// A UTF-8 document saved in Shift_JIS writes 〓 where asked to, yet still holds what it
+// showed: saved in UTF-8 again, every character is there.
+TEST_F(NeverDamaged, AUtf8DocumentSavedInSjisKeepsItsCharacters) {
+    const auto editor = Open(kWideUtf8);
+    const auto saveAs = [&](const char* name, const char* code, bool asked) {
+        zuvtest::DialogScript script;
+        script.File(dir.File(name));
+        script.Codes(code, "CRLF");
+        if (asked) {
+            script.Question(kGetaQuestion, Reply::Yes);
+        }
+        Form(*editor).MainMenu_File_SaveAs->trigger();
+        EXPECT_TRUE(script.AllStepsRun()) << name;
+        EXPECT_TRUE(script.Unexpected().empty()) << name;
+        return zuvtest::ReadBytes(dir.File(name));
+    };
+    EXPECT_EQ(saveAs("a.txt", "SJIS", true), File({"61", "81 AC 82 A0 81 AC", "81 AC"}));
+    EXPECT_EQ(saveAs("b.txt", "UTF-8", false), kWideUtf8);
+}
+
+// すべて置換 in a UTF-8 document writes the replacement as it is typed.
+TEST_F(NeverDamaged, ReplacedTextInAUtf8DocumentKeepsEveryCharacter) {
+    const auto editor = Open(kWideUtf8);
+    TZuvFindBar& bar = *Form(*editor).FindBar;
+    bar.OpenReplace();
+    bar.FindField->setText(QStringLiteral("あ"));
+    bar.ReplaceField->setText(QStringLiteral("한😀"));
+    EXPECT_EQ(bar.ReplaceAll(), 1);
+    Form(*editor).MainMenu_File_Save->trigger();
+    EXPECT_EQ(Saved(), File({"61", "F0 9F 98 80 ED 95 9C F0 9F 98 80 ED 95 9C", "C3 A9"}));
+}
+
+// Saved as UTF-8, a Shift_JIS document takes what is pasted as it is.
+TEST_F(NeverDamaged, ASjisDocumentSavedAsUtf8TakesEveryCharacter) {
+    const auto editor = Open(File({"82 A0"}));
+    {
+        zuvtest::DialogScript script;
+        script.File(dir.File("doc.txt"));
+        script.Codes("UTF-8", "CRLF");
+        Form(*editor).MainMenu_File_SaveAs->trigger();
+        EXPECT_TRUE(script.AllStepsRun());
+    }
+    QApplication::clipboard()->setText(QStringLiteral("😀한"));
+    Form(*editor).ViewEdit->PasteFromClipboard();
+    Form(*editor).MainMenu_File_Save->trigger();
+    EXPECT_EQ(Saved(), File({"F0 9F 98 80 ED 95 9C E3 81 82"}));
 }
 
 // A JIS X 0212 character of an EUC file shows as 〓; saved as JIS, that 〓 is in the text

@@ -34,6 +34,8 @@ struct Document {
     std::string bytes; // "" for a new document
     KanjiCode code;
     NewlineType newline;
+    // Typed at the end, on a new line.
+    const char* typed = "\xe6\x97\xa5\xe6\x9c\xac end"; // 日本
 };
 
 // Each with a kept line: bytes that the text shown would not write back.
@@ -47,8 +49,11 @@ const Document kDocuments[] = {
     // ESC $ @ of other tools
     {"JIS", Hex("1B 24 42 24 22 1B 28 42 0A 1B 24 40 24 24 1B 28 4A 0A 61 0A"), KanjiCode::JIS,
      NewlineType::LF},
-    // a byte order mark and a character CP932 cannot hold, shown as 〓
+    // a byte order mark and a character CP932 cannot hold
     {"UTF-8", Hex("EF BB BF E3 81 82 0A F0 9F 98 80 0A 61 0A"), KanjiCode::UTF8, NewlineType::LF},
+    // a byte order mark, an invalid byte, and typed: characters CP932 cannot hold
+    {"UTF-8 typed", Hex("EF BB BF C3 A9 0D 0A E3 81 0D 0A"), KanjiCode::UTF8, NewlineType::CR_LF,
+     "\xf0\x9f\x98\x80 \xed\x95\x9c\xea\xb5\xad\xec\x96\xb4 caf\xc3\xa9"},
 };
 
 class RecoveryTest : public ::testing::Test {
@@ -65,11 +70,11 @@ protected:
                                    static_cast<unsigned long>(line));
         Edit(editor).SendScintilla(QsciScintillaBase::SCI_ADDTEXT, std::strlen(utf8), utf8);
     }
-    static void TypeSome(ZuvEditor& editor) {
+    static void TypeSome(ZuvEditor& editor, const char* typed = kDocuments[0].typed) {
         Type(editor, 0, "x");
         Edit(editor).SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
-        const char added[] = "\n\xe6\x97\xa5\xe6\x9c\xac end"; // 日本
-        Edit(editor).SendScintilla(QsciScintillaBase::SCI_ADDTEXT, std::strlen(added), added);
+        const std::string added = std::string("\n") + typed;
+        Edit(editor).SendScintilla(QsciScintillaBase::SCI_ADDTEXT, added.size(), added.c_str());
     }
     std::vector<std::string> Journals() const {
         std::vector<std::string> names;
@@ -116,7 +121,7 @@ TEST_P(RestoreTest, RebuildsTheDocumentOrKeepsTheJournalAside) {
     TStringList onScreen;
     {
         const auto first = Start(path);
-        TypeSome(*first);
+        TypeSome(*first, c.doc.typed);
         first->Recovery().Flush();
         onScreen = *first->View()->GetLines();
         ASSERT_TRUE(first->SaveFile(dir.File("expected.txt"), c.doc.code, c.doc.newline));
@@ -136,6 +141,10 @@ TEST_P(RestoreTest, RebuildsTheDocumentOrKeepsTheJournalAside) {
         ASSERT_TRUE(second->SaveFile(dir.File("actual.txt"), c.doc.code, c.doc.newline));
         EXPECT_EQ(zuvtest::ReadBytes(dir.File("actual.txt")),
                   zuvtest::ReadBytes(dir.File("expected.txt")));
+        if (c.doc.code == KanjiCode::UTF8) { // which holds every character as it is
+            EXPECT_NE(zuvtest::ReadBytes(dir.File("actual.txt")).find(c.doc.typed),
+                      std::string::npos);
+        }
     } else {
         EXPECT_FALSE(second->View()->IsModified());
         ASSERT_TRUE(second->SaveFile(dir.File("actual.txt"), c.doc.code, c.doc.newline));
@@ -155,7 +164,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RestoreCase{"JIS restored", kDocuments[3], true},
                       RestoreCase{"JIS kept aside", kDocuments[3], false},
                       RestoreCase{"UTF-8 restored", kDocuments[4], true},
-                      RestoreCase{"UTF-8 kept aside", kDocuments[4], false}),
+                      RestoreCase{"UTF-8 kept aside", kDocuments[4], false},
+                      RestoreCase{"UTF-8 typed restored", kDocuments[5], true},
+                      RestoreCase{"UTF-8 typed kept aside", kDocuments[5], false}),
     zuvtest::CaseName());
 
 // A restored document saved is done with: no journal is left, and nothing is offered again.

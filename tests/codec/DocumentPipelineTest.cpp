@@ -201,6 +201,62 @@ TEST(Pipeline, WritesASourceOfManyBatchesAsTheWholeList) {
     }
 }
 
+struct Utf8LinesCase {
+    const char* name;
+    KanjiCode code;
+    std::string written;
+    std::vector<GetaLine> geta;
+    friend void PrintTo(const Utf8LinesCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Utf8Lines : public testing::TestWithParam<Utf8LinesCase> {};
+
+// The editor's lines of a UTF-8 document: é, あ, an invalid byte, 😀. In UTF-8 they are
+// written as they are, after the byte order mark asked for; in another code, what it
+// cannot hold is 〓, each line with one told.
+TEST_P(Utf8Lines, AreWrittenAsTheyAreInUtf8AndConvertedInAnotherCode) {
+    const Utf8LinesCase& c = GetParam();
+    const std::vector<std::string> lines{Hex("61 C3 A9"), Hex("E3 81 82"), Hex("62 FF"),
+                                         Hex("F0 9F 98 80")};
+    const LineSource source = [&](const LineSink& sink) {
+        for (const std::string& line : lines) {
+            sink(line, nullptr);
+        }
+    };
+    TempDir dir;
+    BryNewlineFilter newlineFilter;
+    BryKanjiFilter kanjiFilter;
+    std::vector<GetaLine> confirmed;
+    ASSERT_TRUE(WriteLines(
+        newlineFilter, kanjiFilter, dir.File("out.txt"), source, c.code, NewlineType::LF, UTF8,
+        [&](const std::vector<GetaLine>& geta) {
+            confirmed = geta;
+            return true;
+        },
+        true, UTF8));
+    EXPECT_EQ(ReadBytes(dir.File("out.txt")), c.written);
+    EXPECT_EQ(confirmed, c.geta);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pipeline, Utf8Lines,
+    testing::Values(
+        Utf8LinesCase{
+            "utf8", UTF8, Hex("EF BB BF 61 C3 A9 0A E3 81 82 0A 62 FF 0A F0 9F 98 80 0A"), {}},
+        Utf8LinesCase{"sjis",
+                      SJIS,
+                      Hex("61 81 AC 0A 82 A0 0A 62 81 AC 0A 81 AC 0A"),
+                      {{0, 1}, {2, 1}, {3, 1}}},
+        Utf8LinesCase{
+            "euc", EUC, Hex("61 A2 AE 0A A4 A2 0A 62 A2 AE 0A A2 AE 0A"), {{0, 1}, {2, 1}, {3, 1}}},
+        Utf8LinesCase{
+            "jis",
+            JIS,
+            Hex("61 1B 24 42 22 2E 1B 28 4A 0A 1B 24 42 24 22 1B 28 4A 0A 62 1B 24 42 22 2E "
+                "1B 28 4A 0A 1B 24 42 22 2E 1B 28 4A 0A"),
+            {{0, 1}, {2, 1}, {3, 1}}}),
+    zuvtest::CaseName());
+
 // Fails the nth write with ENOSPC, whichever thread writes.
 class FailingWrite : public SystemCallFaults {
 public:

@@ -1,4 +1,5 @@
 #include "codec/Cp932Unicode.h"
+#include "document/Utf8LineCodec.h"
 #include "platform/Exception.h"
 #include "platform/TScintillaEdit.h"
 #include "tests/support/CaseName.h"
@@ -456,6 +457,79 @@ INSTANTIATE_TEST_SUITE_P(
                       "\x93\xfa\x96\x7b"
                       "ab0123456789\x81\x5c"}),
     zuvtest::CaseName());
+
+// A document of UTF-8 lines, with nothing in it yet.
+void FillUtf8(TScintillaEdit& edit, const std::vector<std::string>& lines = {}) {
+    edit.FillLines(
+        0, {},
+        [&](const TScintillaEdit::LineSink& add) {
+            for (const std::string& line : lines) {
+                add(line, nullptr);
+            }
+        },
+        Utf8LineCodec::Shared());
+}
+
+struct Utf8InsertionCase {
+    const char* name;
+    std::string entered;
+    std::vector<std::string> saved; // the lines; the text shown is them ended by LF
+    friend void PrintTo(const Utf8InsertionCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Utf8InsertionTest : public ::testing::TestWithParam<Utf8InsertionCase> {};
+
+TEST_P(Utf8InsertionTest, TextEntersAUtf8DocumentAsItIs) {
+    for (const auto& [how, enter] : kEntries) {
+        SCOPED_TRACE(how);
+        TScintillaEdit edit;
+        FillUtf8(edit);
+        enter(edit, GetParam().entered);
+        TStringList saved;
+        std::string shown;
+        for (const std::string& line : GetParam().saved) {
+            saved.Add(line);
+            shown += line + "\n";
+        }
+        shown.pop_back();
+        EXPECT_EQ(ControlText(edit), shown);
+        EXPECT_EQ(*edit.GetLines(), saved);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ScintillaEditTest, Utf8InsertionTest,
+    ::testing::Values(Utf8InsertionCase{"MixedWithMappable",
+                                        "𠮷野家 \xf0\x9f\x98\x80 한국어 caf\xc3\xa9?",
+                                        {"𠮷野家 \xf0\x9f\x98\x80 한국어 caf\xc3\xa9?"}},
+                      Utf8InsertionCase{"WaveDashKeepsItsForm",
+                                        "\xe3\x80\x9c\xe2\x80\x94",
+                                        {"\xe3\x80\x9c\xe2\x80\x94"}},
+                      Utf8InsertionCase{"PrivateUse", "\xef\x9e\xa0", {"\xef\x9e\xa0"}}),
+    zuvtest::CaseName());
+
+// Saved in a legacy code, a UTF-8 document keeps its lines, and what they hold that the code
+// cannot is asked about when saved; text entering from then on is cut to CP932.
+TEST(ScintillaEditTest, EntryCutToCp932LeavesUtf8LinesAsTheyAre) {
+    TScintillaEdit edit;
+    FillUtf8(edit, {"\xf0\x9f\x98\x80"});
+    edit.SetEntryCodec(Cp932LineCodec::Shared());
+    QApplication::clipboard()->setText(QStringLiteral("한"));
+    edit.PasteFromClipboard();
+    EXPECT_EQ(*edit.GetLines(), ListOf({"〓\xf0\x9f\x98\x80"}));
+}
+
+// Saved as UTF-8, a CP932 document's lines become the UTF-8 of their text: a character
+// entering after is kept, and a kept line is its text.
+TEST(ScintillaEditTest, SwitchedToUtf8TheTextIsTheLines) {
+    TScintillaEdit edit;
+    edit.SetLines(ListOf({kDuplicateCode, "\x82\xa0"}));
+    ASSERT_EQ(*edit.GetLines(), ListOf({kDuplicateCode, "\x82\xa0"}));
+    edit.SetLineCodec(Utf8LineCodec::Shared());
+    QApplication::clipboard()->setText(QStringLiteral("한"));
+    edit.PasteFromClipboard();
+    EXPECT_EQ(*edit.GetLines(), ListOf({"한\xe7\xba\x8a", "あ"}));
+}
 
 // Text put in by code, past the checks on user input, still saves each character CP932
 // cannot hold, and each byte of no character, as one geta mark.
