@@ -3,6 +3,7 @@
 #include "app/ZuvRecovery.h"
 #include "codec/DocumentConverter.h"
 #include "codec/DocumentPipeline.h"
+#include "platform/ContentHash.h"
 #include "platform/Exception.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileNames.h"
@@ -75,6 +76,14 @@ std::optional<AnsiString> Unreadable(int fd) {
     return S_ISDIR(st.st_mode) ? SystemReason(EISDIR) : AnsiString(kNotARegularFile);
 }
 
+std::optional<FileIdentity> WithHash(std::optional<FileIdentity> identity,
+                                     const ContentHash& hash) {
+    if (identity) {
+        identity->contentHash = hash.Digest();
+    }
+    return identity;
+}
+
 } // namespace
 
 // The view comes first: its form is the first one created and so the main form.
@@ -127,6 +136,10 @@ bool ZuvEditor::LoadFile(const AnsiString& path, KanjiCode code) {
     if (std::optional<AnsiString> refusal = Unreadable(file.Get())) {
         return Failed(std::move(*refusal));
     }
+    // Taken before the file is read, with the hash of the bytes the lines are made of: a
+    // change by another program while it is read shows later.
+    std::optional<FileIdentity> identity = FileIdentity::WithoutHash(file.Get());
+    ContentHash readHash;
     bool noticeShown = false;
     try {
         DocumentConverter converter(file.Get());
@@ -138,11 +151,13 @@ bool ZuvEditor::LoadFile(const AnsiString& path, KanjiCode code) {
         noticeShown = true;
         view->FillLines(
             reading.code, FileSize(file.Get()), [&](const TScintillaEdit::LineSink& add) {
-                converter.Decode(reading.code, [&](std::string_view sjis, std::string_view raw,
-                                                   const LineConversion& read) {
-                    const LineAsRead asRead = read.AsRead(raw);
-                    add(sjis, read.MustKeepBytes() ? &asRead : nullptr);
-                });
+                converter.Decode(
+                    reading.code,
+                    [&](std::string_view sjis, std::string_view raw, const LineConversion& read) {
+                        const LineAsRead asRead = read.AsRead(raw);
+                        add(sjis, read.MustKeepBytes() ? &asRead : nullptr);
+                    },
+                    &readHash);
             });
         messageBox->HideNotice();
         // Recorded only once the text is in the control, so a failed fill keeps the old
@@ -152,7 +167,7 @@ bool ZuvEditor::LoadFile(const AnsiString& path, KanjiCode code) {
         }
         newlineType = newlineFilter->GetNewlineType();
         kanjiCode = reading.code;
-        Know(path, FileIdentity::Of(file.Get()));
+        Know(path, WithHash(identity, readHash));
         byteOrderMark = reading.byteOrderMark;
         return true;
     } catch (const DocumentInputError& e) { // EFBIG: a line longer than the control takes
@@ -179,11 +194,14 @@ bool ZuvEditor::LoadFile(const AnsiString& path, KanjiCode code) {
 // the lines go from the control to the file one at a time, never all copied at once.
 bool ZuvEditor::SaveFile(const AnsiString& path, KanjiCode code, NewlineType type,
                          const GetaConfirm& confirm) {
+    ContentHash writtenHash;
+    const BryNewlineFilter::BlockHashing hashing(*newlineFilter, &writtenHash);
     try {
         const bool written = WriteLines(*newlineFilter, *kanjiFilter, path, ViewLines(), code, type,
                                         view->KeptCode(), confirm, byteOrderMark);
+        // Taken after the file is in place, with the hash of the bytes written.
         if (written) {
-            Know(path, FileIdentity::OfPath(path));
+            Know(path, WithHash(FileIdentity::WithoutHash(path), writtenHash));
         }
         return written;
     } catch (const BryNewlineFilterIOException& e) {

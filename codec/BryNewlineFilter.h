@@ -16,6 +16,8 @@
 #include <string_view>
 #include <sys/types.h>
 
+class ContentHash;
+
 // Values above CR can occur (they come from stored numbers); SetNewlineType refuses them.
 enum class NewlineType : std::uint8_t { UNKNOWN = 0, CR_LF = 1, LF = 2, CR = 3 };
 
@@ -82,6 +84,25 @@ public:
     void WriteBlock(AnsiString& block);
     // The bytes written after each line.
     std::string_view LineEnd() const;
+    // Every block read or written from now on goes into hash as well, in order, until this is
+    // called with nullptr: a block read is hashed on a thread of its own while its lines are
+    // taken, one written on the thread that writes it. The hash is whole once the filter is
+    // closed, or this is called again (which waits for a read block's hash). Not called while
+    // a write is open.
+    void HashBlocks(ContentHash* hash);
+    // HashBlocks for as long as this lasts; a null hash hashes nothing.
+    class BlockHashing {
+    public:
+        BlockHashing(BryNewlineFilter& hashed, ContentHash* hash) : filter(hashed) {
+            filter.HashBlocks(hash);
+        }
+        ~BlockHashing() { filter.HashBlocks(nullptr); }
+        BlockHashing(const BlockHashing&) = delete;
+        BlockHashing& operator=(const BlockHashing&) = delete;
+
+    private:
+        BryNewlineFilter& filter;
+    };
     // The line end that reading the regular file open on fd from offset would meet last,
     // or UNKNOWN for none; the descriptor's position is unchanged.
     NewlineType LastLineEndOf(int fd, off_t offset);
@@ -115,6 +136,7 @@ private:
     void Attach(int fd, Mode newMode, bool owned);
     void CloseQuietly();
     void FillBuffer();
+    void HashRead(std::string_view block);
     void MakeRoom();
     std::size_t FindLineEnd();
     std::size_t Find(std::size_t from, char byte) const;
@@ -151,12 +173,13 @@ private:
     bool endOfFile = false;
     std::size_t longestLine = 0;
 
-    std::unique_ptr<SafeFileWriter> writer; // while writing a file
-    BlockSink sink;                         // while writing to a caller's sink
-    AnsiString output;                      // gathered output not yet written
-    AnsiString writing;                     // a full block handed to background
-    std::unique_ptr<BackgroundTask> background;
+    std::unique_ptr<SafeFileWriter> writer;     // while writing a file
+    BlockSink sink;                             // while writing to a caller's sink
+    AnsiString output;                          // gathered output not yet written
+    AnsiString writing;                         // a full block handed to background
+    std::unique_ptr<BackgroundTask> background; // writes blocks, or hashes those read
     bool writeFailed = false;
+    ContentHash* blockHash = nullptr;
 
     NewlineType newlineType = NewlineType::UNKNOWN;
 };

@@ -51,6 +51,19 @@ FileIdentity StatPart(const struct stat& st) {
     return identity;
 }
 
+// The clock is read first: a change in the same tick as the status then counts as one that
+// could hide in the times.
+template <class StatusCall> std::optional<FileIdentity> StatusNow(StatusCall status) {
+    const std::int64_t taken = Now();
+    struct stat st {};
+    if (status(st) != 0) {
+        return std::nullopt;
+    }
+    FileIdentity identity = StatPart(st);
+    identity.takenNs = taken;
+    return identity;
+}
+
 bool SameStat(const FileIdentity& a, const FileIdentity& b) {
     return a.size == b.size && a.modifiedNs == b.modifiedNs && a.changedNs == b.changedNs &&
            a.inode == b.inode && a.device == b.device;
@@ -59,24 +72,26 @@ bool SameStat(const FileIdentity& a, const FileIdentity& b) {
 } // namespace
 
 std::optional<FileIdentity> FileIdentity::Of(int fd) {
-    const std::int64_t taken = Now();
-    struct stat st {};
-    if (sys::Fstat(fd, &st) != 0) {
-        return std::nullopt;
-    }
-    FileIdentity identity = StatPart(st);
-    identity.takenNs = taken;
-    const std::optional<std::uint64_t> hash = HashOf(fd);
+    std::optional<FileIdentity> identity = WithoutHash(fd);
+    const std::optional<std::uint64_t> hash = identity ? HashOf(fd) : std::nullopt;
     if (!hash) {
         return std::nullopt;
     }
-    identity.contentHash = *hash;
+    identity->contentHash = *hash;
     return identity;
 }
 
 std::optional<FileIdentity> FileIdentity::OfPath(const std::string& path) {
     const FileDescriptor file(sys::Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY));
     return file.IsOpen() ? Of(file.Get()) : std::nullopt;
+}
+
+std::optional<FileIdentity> FileIdentity::WithoutHash(int fd) {
+    return StatusNow([fd](struct stat& st) { return sys::Fstat(fd, &st); });
+}
+
+std::optional<FileIdentity> FileIdentity::WithoutHash(const std::string& path) {
+    return StatusNow([&path](struct stat& st) { return sys::Stat(path.c_str(), &st); });
 }
 
 FileChange CompareWithDisk(const std::string& path, FileIdentity& known) {

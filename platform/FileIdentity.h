@@ -20,6 +20,10 @@ struct FileIdentity {
     // Of the file open on fd, read from its start; nothing when it cannot be read.
     static std::optional<FileIdentity> Of(int fd);
     static std::optional<FileIdentity> OfPath(const std::string& path);
+    // All but the hash, for a caller that hashes the bytes it reads or writes itself: taken
+    // before the bytes are read, or after they are written, a change between shows.
+    static std::optional<FileIdentity> WithoutHash(int fd);
+    static std::optional<FileIdentity> WithoutHash(const std::string& path);
 
     bool operator==(const FileIdentity&) const = default;
 };
