@@ -23,11 +23,16 @@
 # that; each timed step in milliseconds until the window is repainted, then the
 # peak memory.
 #
+# With --against BUILD_DIR, the zuvedit of that build takes FeatherPad's place: the same
+# figures for two builds of the editor (a change and the commit before it), interleaved in
+# one run on the same loaded machine.
+#
 # FeatherPad runs as a non-root user on copies it owns (it refuses root), with
 # -s (its own instance) under LANG=ja_JP.UTF-8 so that it reads the files as
 # CP932.
 #
-# Usage: bench/editor-load.sh [--runs N] [--sizes "10 91 273"] [--bound SECONDS] [--keys | --edits] [BUILD_DIR]
+# Usage: bench/editor-load.sh [--runs N] [--sizes "10 91 273"] [--bound SECONDS] [--keys | --edits]
+#                             [--against OTHER_BUILD_DIR] [BUILD_DIR]
 # (size 0 is a file of a few lines: the editor's own start-up; size line20 is 20 MB of
 # the corpus with its line ends made spaces, one line)
 # Results: bench/results/editor-load-latest.txt (editor-keys-latest.txt with --keys)
@@ -38,6 +43,7 @@ runs=3
 sizes="10 91 273"
 bound=300
 keys=""
+against=""
 while [ $# -gt 0 ]; do
   case $1 in
     --keys) keys=--keys; shift ;;
@@ -45,6 +51,7 @@ while [ $# -gt 0 ]; do
     --runs) runs=$2; shift 2 ;;
     --sizes) sizes=$2; shift 2 ;;
     --bound) bound=$2; shift 2 ;;
+    --against) against=$2; shift 2 ;;
     *) break ;;
   esac
 done
@@ -196,8 +203,10 @@ run_once() {
   chown "$user" "$file"
   stamp start
   case $editor in
-    zuvedit)
-      XDG_CONFIG_HOME=$work/config "$build/bin/zuvedit" "$file" > "$work/stderr" 2>&1 &
+    zuvedit | against)
+      local editor_build=$build
+      [ "$editor" = zuvedit ] || editor_build=$against
+      XDG_CONFIG_HOME=$work/config "$editor_build/bin/zuvedit" "$file" > "$work/stderr" 2>&1 &
       pid=$!
       title="Editorちゃん  $file\$" ;;
     featherpad)
@@ -229,18 +238,19 @@ median() { # of the numbers on standard input; a dash when there are none
 ratio() { [[ $1 != - && $2 != - ]] && awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }' || echo -; }
 
 measure_size() {
-  local size=$1 source work editor results_z="" results_f="" i
+  local size=$1 source work editor results_z="" results_f="" i other=featherpad
+  [ -z "$against" ] || other=against
   source=$(corpus_file "$size")
   work=$(mktemp -d)
   chmod 755 "$work"
   for ((i = 0; i < runs; i++)); do
     results_z+="$(run_once zuvedit "$source" "$work")"$'\n'
-    results_f+="$(run_once featherpad "$source" "$work")"$'\n'
+    results_f+="$(run_once "$other" "$source" "$work")"$'\n'
   done
   rm -rf "$work"
   local bytes z f col
   bytes=$(stat -c %s "$source")
-  for editor in zuvedit featherpad; do
+  for editor in zuvedit "$other"; do
     [ "$editor" = zuvedit ] && f=$results_z || f=$results_f
     printf '%-11s %11d' "$editor" "$bytes"
     for ((col = 1; col <= ${#columns[@]}; col++)); do
@@ -248,7 +258,7 @@ measure_size() {
     done
     printf '   runs: %s\n' "$(tr '\n' ';' <<< "$f" | sed 's/;$//')"
   done
-  printf '%-11s %11s' "ratio z/f" ""
+  printf '%-11s %11s' "ratio z/${other:0:1}" ""
   for ((col = 1; col <= ${#columns[@]}; col++)); do
     z=$(awk -v c="$col" '{ print $c }' <<< "$results_z" | median)
     f=$(awk -v c="$col" '{ print $c }' <<< "$results_f" | median)
@@ -264,15 +274,24 @@ if [ -z "${ZUV_INSIDE_XVFB:-}" ]; then
   # the server takes local clients without one. -noreset: the server would reset
   # each time its last client goes, refusing the next editor started meanwhile.
   env ZUV_INSIDE_XVFB=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24 -ac -noreset" \
-    "$0" --runs "$runs" --sizes "$sizes" --bound "$bound" ${keys:+"$keys"} "$build" \
-    | tee "bench/results/editor-$measure-latest.txt"
+    "$0" --runs "$runs" --sizes "$sizes" --bound "$bound" ${keys:+"$keys"} \
+    ${against:+--against "$against"} "$build" \
+    | tee "bench/results/editor-$measure${against:+-against}-latest.txt"
   exit "${PIPESTATUS[0]}"
 fi
 
 echo "editor $measure under Xvfb: median of $runs runs each, interleaved; $(nproc) cores, $(date -u +%F)"
 # The commit the build was made from: a build dir may belong to another work tree.
-source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
-echo "zuvedit $(git -C "${source_dir:-.}" rev-parse --short HEAD), FeatherPad $(dpkg-query -W -f='${Version}' featherpad)"
+commit_of() {
+  local source_dir
+  source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$1/CMakeCache.txt")
+  git -C "${source_dir:-.}" rev-parse --short HEAD 2> /dev/null || echo "of $source_dir"
+}
+if [ -n "$against" ]; then
+  echo "zuvedit $(commit_of "$build") ($build), against $(commit_of "$against") ($against)"
+else
+  echo "zuvedit $(commit_of "$build"), FeatherPad $(dpkg-query -W -f='${Version}' featherpad)"
+fi
 echo "bound ${bound} s; $units"
 echo
 printf '%-11s %11s' editor bytes
