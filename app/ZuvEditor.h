@@ -17,6 +17,7 @@ class ZuvMessageBox;
 class ZuvFileSelector;
 class ZuvExtensionSelector;
 class ZuvRecovery;
+struct JournalRecord;
 
 class ZuvEditor {
 public:
@@ -82,6 +83,7 @@ private:
     void Know(const AnsiString& path, std::optional<FileIdentity> identity);
     void OfferReload();
     void OfferRecovery(const AnsiString& path);
+    AnsiString RestoreQuestion(const AnsiString& path, const JournalRecord& record) const;
     void Recovered(const AnsiString& path, KanjiCode code, NewlineType newline);
     bool Failed(AnsiString reason);
     bool AcceptGeta(const std::vector<GetaLine>& geta);
