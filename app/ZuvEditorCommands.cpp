@@ -231,8 +231,12 @@ void ZuvEditor::OfferReload() {
         return;
     }
     const BusyScope running(busy);
-    if (CompareWithDisk(known->path, known->identity) != FileChange::Changed ||
-        (reloadDeclined && CompareWithDisk(known->path, *reloadDeclined) == FileChange::None)) {
+    // Coming back to the window reads no file whose status did not move: a change in the tick
+    // of the last read or write waits for the save's check.
+    constexpr ContentCheck check = ContentCheck::WhenStatusMoved;
+    if (CompareWithDisk(known->path, known->identity, check) != FileChange::Changed ||
+        (reloadDeclined &&
+         CompareWithDisk(known->path, *reloadDeclined, check) == FileChange::None)) {
         return;
     }
     if (messageBox->AskYesNo(kReloadQuestion) != AnswerYes) {

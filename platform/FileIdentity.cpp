@@ -94,7 +94,7 @@ std::optional<FileIdentity> FileIdentity::WithoutHash(const std::string& path) {
     return StatusNow([&path](struct stat& st) { return sys::Stat(path.c_str(), &st); });
 }
 
-FileChange CompareWithDisk(const std::string& path, FileIdentity& known) {
+FileChange CompareWithDisk(const std::string& path, FileIdentity& known, ContentCheck check) {
     struct stat st {};
     if (sys::Stat(path.c_str(), &st) != 0) {
         // Another reason (no permission on the folder, say) tells nothing of the file.
@@ -104,7 +104,8 @@ FileChange CompareWithDisk(const std::string& path, FileIdentity& known) {
     if (now.size != known.size) {
         return FileChange::Changed;
     }
-    const bool couldHide = known.modifiedNs > known.takenNs - kTimeGranularityNs;
+    const bool couldHide = check == ContentCheck::WhenTimesCannotTell &&
+                           known.modifiedNs > known.takenNs - kTimeGranularityNs;
     if (SameStat(now, known) && !couldHide) {
         return FileChange::None;
     }
