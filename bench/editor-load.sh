@@ -17,6 +17,9 @@
 # in milliseconds until the window is repainted for it (build/bench/zuv_key_latency;
 # a dash when no repaint came within 10 s), and the peak memory after them.
 #
+# With --save, each run waits for the editor to be idle, types a letter, waits again, and
+# saves with Ctrl+S: the seconds from the key until the editor is idle again.
+#
 # With --edits, each run waits for the editor to be idle and then edits the whole
 # text: selects and copies it (untimed), pastes it at its end (the text doubles),
 # undoes that, selects from the third line to the end and deletes it, and undoes
@@ -31,7 +34,7 @@
 # -s (its own instance) under LANG=ja_JP.UTF-8 so that it reads the files as
 # CP932.
 #
-# Usage: bench/editor-load.sh [--runs N] [--sizes "10 91 273"] [--bound SECONDS] [--keys | --edits]
+# Usage: bench/editor-load.sh [--runs N] [--sizes "10 91 273"] [--bound SECONDS] [--keys | --edits | --save]
 #                             [--against OTHER_BUILD_DIR] [BUILD_DIR]
 # (size 0 is a file of a few lines: the editor's own start-up; size line20 is 20 MB of
 # the corpus with its line ends made spaces, one line)
@@ -48,6 +51,7 @@ while [ $# -gt 0 ]; do
   case $1 in
     --keys) keys=--keys; shift ;;
     --edits) keys=--edits; shift ;;
+    --save) keys=--save; shift ;;
     --runs) runs=$2; shift 2 ;;
     --sizes) sizes=$2; shift 2 ;;
     --bound) bound=$2; shift 2 ;;
@@ -65,6 +69,10 @@ elif [ "$keys" = --edits ]; then
   measure=edits
   columns=(shown paste undo delete undo peak)
   units="shown in seconds from launch, edits in milliseconds until repainted, peak in MB"
+elif [ "$keys" = --save ]; then
+  measure=save
+  columns=(shown save peak)
+  units="shown in seconds from launch, save in seconds from Ctrl+S until idle, peak in MB"
 else
   measure=load
   columns=(shown idle peak)
@@ -190,6 +198,16 @@ after_shown() {
       Control_L+Home Down Down Shift_L+Control_L+End Delete Control_L+z |
       awk '$1 == "Control_L+v" || $1 == "Control_L+z" || $1 == "Delete" { printf "%s ", $2 }'
     peak_mb "$pid"
+  elif [ "$keys" = --save ]; then
+    window=$(xdotool search --onlyvisible --name "$title" | head -n 1)
+    wait_idle "$start" "$pid" > /dev/null
+    # a letter typed first (untimed), and the journal it starts written before the save
+    "$build/bench/zuv_key_latency" "$window" x > /dev/null
+    wait_idle "$start" "$pid" > /dev/null
+    local saved
+    stamp saved
+    xdotool key ctrl+s
+    echo "$(wait_idle "$saved" "$pid") $(peak_mb "$pid")"
   else
     echo "$(wait_idle "$start" "$pid") $(peak_mb "$pid")"
   fi
