@@ -71,12 +71,12 @@ elif [ "$keys" = --edits ]; then
   units="shown in seconds from launch, edits in milliseconds until repainted, peak in MB"
 elif [ "$keys" = --save ]; then
   measure=save
-  columns=(shown save peak)
-  units="shown in seconds from launch, save in seconds from Ctrl+S until idle, peak in MB"
+  columns=(shown save peak gui)
+  units="shown in seconds from launch, save in seconds from Ctrl+S until idle, peak in MB, gui: the GUI thread's processor seconds in the save"
 else
   measure=load
-  columns=(shown idle peak)
-  units="shown and idle in seconds from launch, peak in MB"
+  columns=(shown idle peak gui)
+  units="shown and idle in seconds from launch, peak in MB, gui: the GUI thread's processor seconds until idle"
 fi
 
 prepare() {
@@ -125,9 +125,11 @@ seconds_since() {
 }
 
 # utime + stime of a process in clock ticks (the fields after the name in parentheses).
-cpu_ticks() {
+cpu_ticks() { cpu_ticks_of "/proc/$1/stat"; }
+
+cpu_ticks_of() {
   local stat fields
-  stat=$(< "/proc/$1/stat") 2> /dev/null || return 1
+  stat=$(< "$1") 2> /dev/null || return 1
   read -ra fields <<< "${stat##*) }"
   echo $((fields[11] + fields[12]))
 }
@@ -177,6 +179,14 @@ wait_idle() {
   done
 }
 
+# Processor seconds the process's first thread (the GUI thread) has used: less swayed by
+# other programs on a loaded machine than the seconds that passed.
+gui_seconds() {
+  local ticks
+  ticks=$(cpu_ticks_of "/proc/$1/task/$1/stat") || return
+  awk -v t="$ticks" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.2f", t / hz }'
+}
+
 peak_mb() { awk '/^VmHWM/ { printf "%d", $2 / 1024 }' "/proc/$1/status" 2> /dev/null; }
 
 # The figures of a shown window, each a dash when not reached: "idle peak_mb", or with
@@ -204,12 +214,17 @@ after_shown() {
     # a letter typed first (untimed), and the journal it starts written before the save
     "$build/bench/zuv_key_latency" "$window" x > /dev/null
     wait_idle "$start" "$pid" > /dev/null
-    local saved
+    local saved before
+    before=$(gui_seconds "$pid")
     stamp saved
     xdotool key ctrl+s
-    echo "$(wait_idle "$saved" "$pid") $(peak_mb "$pid")"
+    local took
+    took=$(wait_idle "$saved" "$pid")
+    echo "$took $(peak_mb "$pid") $(awk -v a="$(gui_seconds "$pid")" -v b="$before" 'BEGIN { printf "%.2f", a - b }')"
   else
-    echo "$(wait_idle "$start" "$pid") $(peak_mb "$pid")"
+    local idle
+    idle=$(wait_idle "$start" "$pid")
+    echo "$idle $(peak_mb "$pid") $(gui_seconds "$pid")"
   fi
 }
 
