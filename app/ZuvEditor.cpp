@@ -4,6 +4,7 @@
 #include "codec/DocumentConverter.h"
 #include "codec/DocumentPipeline.h"
 #include "document/LineCodes.h"
+#include "platform/ContentHash.h"
 #include "platform/Exception.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileNames.h"
@@ -86,6 +87,14 @@ std::optional<AnsiString> Unreadable(int fd) {
 bool IsPipe(int fd) {
     struct stat st {};
     return sys::Fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+std::optional<FileIdentity> WithHash(std::optional<FileIdentity> identity,
+                                     const ContentHash& hash) {
+    if (identity) {
+        identity->contentHash = hash.Digest();
+    }
+    return identity;
 }
 
 } // namespace
@@ -179,6 +188,10 @@ FileDescriptor ZuvEditor::ReadPipe(const AnsiString& path, int pipe) {
 
 // The lines of the file open on fd go into the control.
 bool ZuvEditor::LoadFrom(const AnsiString& path, int fd, KanjiCode code) {
+    // Taken before the file is read, with the hash of the bytes the lines are made of: a
+    // change by another program while it is read shows later.
+    std::optional<FileIdentity> identity = FileIdentity::WithoutHash(fd);
+    ContentHash readHash;
     bool noticeShown = false;
     try {
         DocumentConverter converter(fd);
@@ -195,7 +208,7 @@ bool ZuvEditor::LoadFrom(const AnsiString& path, int fd, KanjiCode code) {
                     const LineAsRead asRead = read.AsRead(raw);
                     add(text, read.MustKeepBytes() ? &asRead : nullptr);
                 },
-                LineCodeFor(reading.code));
+                LineCodeFor(reading.code), &readHash);
         });
         messageBox->HideNotice();
         // Recorded only once the text is in the control, so a failed fill keeps the old
@@ -205,7 +218,7 @@ bool ZuvEditor::LoadFrom(const AnsiString& path, int fd, KanjiCode code) {
         }
         newlineType = newlineFilter->GetNewlineType();
         kanjiCode = reading.code;
-        Know(path, FileIdentity::Of(fd));
+        Know(path, WithHash(identity, readHash));
         byteOrderMark = reading.byteOrderMark;
         return true;
     } catch (const DocumentInputError& e) { // EFBIG: a line longer than the control takes
@@ -232,11 +245,14 @@ bool ZuvEditor::LoadFrom(const AnsiString& path, int fd, KanjiCode code) {
 // the lines go from the control to the file one at a time, never all copied at once.
 bool ZuvEditor::SaveFile(const AnsiString& path, KanjiCode code, NewlineType type,
                          const GetaConfirm& confirm) {
+    ContentHash writtenHash;
+    const BryNewlineFilter::BlockHashing hashing(*newlineFilter, &writtenHash);
     try {
         const bool written = WriteLines(*newlineFilter, *kanjiFilter, path, ViewLines(), code, type,
                                         view->KeptCode(), confirm, byteOrderMark, view->LineCode());
+        // Taken after the file is in place, with the hash of the bytes written.
         if (written) {
-            Know(path, FileIdentity::OfPath(path));
+            Know(path, WithHash(FileIdentity::WithoutHash(path), writtenHash));
         }
         return written;
     } catch (const BryNewlineFilterIOException& e) {

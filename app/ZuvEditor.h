@@ -19,6 +19,7 @@ class ZuvMessageBox;
 class ZuvFileSelector;
 class ZuvExtensionSelector;
 class ZuvRecovery;
+struct JournalRecord;
 
 class ZuvEditor final : public ZuvCommands {
 public:
@@ -84,6 +85,7 @@ private:
     void Know(const AnsiString& path, std::optional<FileIdentity> identity);
     void OfferReload();
     void OfferRecovery(const AnsiString& path);
+    AnsiString RestoreQuestion(const AnsiString& path, const JournalRecord& record) const;
     void Recovered(const AnsiString& path, KanjiCode code, NewlineType newline);
     bool Failed(AnsiString reason);
     bool AcceptGeta(const std::vector<GetaLine>& geta);

@@ -33,6 +33,10 @@ constexpr char kChangedOnDiskQuestion[] =
 constexpr char kRestoreQuestion[] = "前回保存してない変更が残ってるよ。\n元に戻す？";
 constexpr char kRestoreChangedQuestion[] =
     "前回保存してない変更が残ってるよ。\nファイルは書き換えられてるけど元に戻す？";
+constexpr char kRestoreGoneQuestion[] =
+    "\n前回保存してない変更が残ってるよ。\nファイルは消えてるけど元に戻す？";
+constexpr char kRestoredAside[] = "元のファイルが変わってて元の場所に戻せなかったから、\n変えたとこ"
+                                  "ろだけ新しいファイルに戻したよ。";
 constexpr char kReloadQuestion[] = "ファイルが書き換えられたよ。\n読み込み直す？";
 
 // What could not be done, to which file and why.
@@ -223,8 +227,12 @@ void ZuvEditor::OfferReload() {
         return;
     }
     const ScopedFlag running(busy);
-    if (CompareWithDisk(known->path, known->identity) != FileChange::Changed ||
-        (reloadDeclined && CompareWithDisk(known->path, *reloadDeclined) == FileChange::None)) {
+    // Coming back to the window reads no file whose status did not move: a change in the tick
+    // of the last read or write waits for the save's check.
+    constexpr ContentCheck check = ContentCheck::WhenStatusMoved;
+    if (CompareWithDisk(known->path, known->identity, check) != FileChange::Changed ||
+        (reloadDeclined &&
+         CompareWithDisk(known->path, *reloadDeclined, check) == FileChange::None)) {
         return;
     }
     if (messageBox->AskYesNo(kReloadQuestion) != AnswerYes) {
@@ -236,20 +244,18 @@ void ZuvEditor::OfferReload() {
     UpdateStatus();
 }
 
-// Offers the journals an earlier run left for the document just read (or the new document),
-// the latest first; うん rebuilds it as it was on screen, in its codes and marked modified,
-// ううん keeps that journal aside for this run.
+// Offers the journals an earlier run left for the document just read (or the new document,
+// with those of files gone since), the latest first; うん rebuilds it as it was on screen, in
+// its codes and marked modified, ううん keeps that journal aside for this run. Changes that no
+// longer fit the file, or whose file is gone, go into a new document instead, and the user is
+// told so: none is put where it may not belong.
 void ZuvEditor::OfferRecovery(const AnsiString& path) {
     const std::vector<RecoveryJournal::Found> left = recovery->Left(path);
     if (!left.empty()) {
         UpdateStatus(); // the question stands over the file it is about
     }
     for (const RecoveryJournal::Found& found : left) {
-        const bool changedSince = found.record.base && known &&
-                                  (found.record.base->size != known->identity.size ||
-                                   found.record.base->contentHash != known->identity.contentHash);
-        if (messageBox->AskYesNo(changedSince ? kRestoreChangedQuestion : kRestoreQuestion) !=
-            AnswerYes) {
+        if (messageBox->AskYesNo(RestoreQuestion(path, found.record)) != AnswerYes) {
             recovery->KeepAside(found);
             continue;
         }
@@ -260,10 +266,35 @@ void ZuvEditor::OfferRecovery(const AnsiString& path) {
             return;
         }
         Recovered(path, code, newline);
-        recovery->Restore(found);
+        if (found.record.path == path && recovery->Fits(found.record)) {
+            recovery->Restore(found);
+            view->SetModified(true);
+            return;
+        }
+        fileName.clear();
+        Know(fileName, std::nullopt);
+        byteOrderMark = false;
+        Recovered(fileName, code, newline);
+        recovery->RestoreAside(found);
         view->SetModified(true);
+        UpdateStatus();
+        messageBox->Tell(AnsiString(kRestoredAside) + "\n（" + DisplayFileName(found.record.path) +
+                         "）");
         return;
     }
+}
+
+// Says whether the file changed since the journal was written, or is gone.
+AnsiString ZuvEditor::RestoreQuestion(const AnsiString& path, const JournalRecord& record) const {
+    if (!record.base) {
+        return kRestoreQuestion;
+    }
+    if (record.path != path) {
+        return DisplayFileName(record.path) + kRestoreGoneQuestion;
+    }
+    const bool changedSince = known && (record.base->size != known->identity.size ||
+                                        record.base->contentHash != known->identity.contentHash);
+    return changedSince ? kRestoreChangedQuestion : kRestoreQuestion;
 }
 
 // The codes the journal was written in, where they are codes at all.

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -40,21 +41,31 @@ public:
     // The changes were discarded knowingly: the journal goes.
     void Discard();
 
-    // Journals an earlier run left for path ("" for new documents), the latest first, but for
-    // those kept aside.
+    // Journals an earlier run left for path, the latest first, but for those kept aside; for ""
+    // those of new documents and of files that are gone since.
     std::vector<RecoveryJournal::Found> Left(const AnsiString& path) const;
     // The user chose not to restore found: it stays as it is and is not offered again this run.
     void KeepAside(const RecoveryJournal::Found& found) { keptAside.insert(found.file); }
+    // Whether each of record's changes still fits the document as read, which the control
+    // holds: the file is as it was, or the lines each change replaced and their neighbours are.
+    bool Fits(const JournalRecord& record) const;
     // Applies found's changes to the document as read, which the control holds, and goes on
     // writing its journal.
     void Restore(const RecoveryJournal::Found& found);
+    // For changes that fit no file: the control holds them as a new document, each after a
+    // line telling where it was, and found gives way to that document's journal once it is
+    // written (found stays when it cannot be).
+    void RestoreAside(const RecoveryJournal::Found& found);
 
     // Writes what is not yet in the journal now; waits for the write.
     void Flush();
     const std::string& Folder() const { return folder; }
 
 private:
-    void Recorded(int position, int type, int linesAdded);
+    void Recorded(int position, int type, int length, int linesAdded);
+    void NoteOriginals(int position, int length);
+    std::uint64_t LineHash(std::int64_t line) const;
+    std::uint64_t Fingerprint(const ChangedLines::Range& range) const;
     void Write();
     JournalRecord Snapshot() const;
     std::string LineText(std::int64_t first, std::int64_t count) const;
@@ -69,6 +80,9 @@ private:
     KanjiCode kanjiCode = KanjiCode::SJIS;
     NewlineType newlineType = NewlineType::CR_LF;
     ChangedLines changed;
+    // What the lines of the document as read were, before edits changed them: for each group
+    // of lines an edit was the first to touch, by the first of them, the sum of their parts.
+    std::map<std::int64_t, LinesFingerprint> originals;
     std::shared_ptr<RecoveryJournal> journal; // shared with the write in progress
     std::set<std::string> keptAside;
     bool failureTold = false;

@@ -17,11 +17,18 @@
 # in milliseconds until the window is repainted for it (build/bench/zuv_key_latency;
 # a dash when no repaint came within 10 s), and the peak memory after them.
 #
+# With --save, each run waits for the editor to be idle, types a letter, waits again, and
+# saves with Ctrl+S: the seconds from the key until the editor is idle again.
+#
 # With --edits, each run waits for the editor to be idle and then edits the whole
 # text: selects and copies it (untimed), pastes it at its end (the text doubles),
 # undoes that, selects from the third line to the end and deletes it, and undoes
 # that; each timed step in milliseconds until the window is repainted, then the
 # peak memory.
+#
+# With --against BUILD_DIR, the zuvedit of that build takes FeatherPad's place: the same
+# figures for two builds of the editor (a change and the commit before it), interleaved in
+# one run on the same loaded machine.
 #
 # FeatherPad runs as a non-root user on copies it owns (it refuses root), with
 # -s (its own instance) under LANG=ja_JP.UTF-8 so that it reads the files as
@@ -31,7 +38,8 @@
 # zuvedit's figures of one file against another's, such as the corpus in UTF-8 against it in
 # Shift_JIS, run side by side.
 #
-# Usage: bench/editor-load.sh [--runs N] [--sizes "10 91 273"] [--bound SECONDS] [--keys | --edits] [--zuvedit-only] [BUILD_DIR]
+# Usage: bench/editor-load.sh [--runs N] [--sizes "10 91 273"] [--bound SECONDS] [--keys | --edits | --save]
+#                             [--zuvedit-only] [--against OTHER_BUILD_DIR] [BUILD_DIR]
 # (size 0 is a file of a few lines: the editor's own start-up; size line20 is 20 MB of
 # the corpus with its line ends made spaces, one line; size 91u8 is the 91 MB corpus in
 # UTF-8, 115 MB)
@@ -44,14 +52,17 @@ sizes="10 91 273"
 bound=300
 keys=""
 zuvedit_only=""
+against=""
 while [ $# -gt 0 ]; do
   case $1 in
     --keys) keys=--keys; shift ;;
     --edits) keys=--edits; shift ;;
+    --save) keys=--save; shift ;;
     --runs) runs=$2; shift 2 ;;
     --sizes) sizes=$2; shift 2 ;;
     --bound) bound=$2; shift 2 ;;
     --zuvedit-only) zuvedit_only=--zuvedit-only; shift ;;
+    --against) against=$2; shift 2 ;;
     *) break ;;
   esac
 done
@@ -65,10 +76,14 @@ elif [ "$keys" = --edits ]; then
   measure=edits
   columns=(shown paste undo delete undo peak)
   units="shown in seconds from launch, edits in milliseconds until repainted, peak in MB"
+elif [ "$keys" = --save ]; then
+  measure=save
+  columns=(shown save peak gui)
+  units="shown in seconds from launch, save in seconds from Ctrl+S until idle, peak in MB, gui: the GUI thread's processor seconds in the save"
 else
   measure=load
-  columns=(shown idle peak)
-  units="shown and idle in seconds from launch, peak in MB"
+  columns=(shown idle peak gui)
+  units="shown and idle in seconds from launch, peak in MB, gui: the GUI thread's processor seconds until idle"
 fi
 
 prepare() {
@@ -118,9 +133,11 @@ seconds_since() {
 }
 
 # utime + stime of a process in clock ticks (the fields after the name in parentheses).
-cpu_ticks() {
+cpu_ticks() { cpu_ticks_of "/proc/$1/stat"; }
+
+cpu_ticks_of() {
   local stat fields
-  stat=$(< "/proc/$1/stat") 2> /dev/null || return 1
+  stat=$(< "$1") 2> /dev/null || return 1
   read -ra fields <<< "${stat##*) }"
   echo $((fields[11] + fields[12]))
 }
@@ -170,6 +187,14 @@ wait_idle() {
   done
 }
 
+# Processor seconds the process's first thread (the GUI thread) has used: less swayed by
+# other programs on a loaded machine than the seconds that passed.
+gui_seconds() {
+  local ticks
+  ticks=$(cpu_ticks_of "/proc/$1/task/$1/stat") || return
+  awk -v t="$ticks" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.2f", t / hz }'
+}
+
 peak_mb() { awk '/^VmHWM/ { printf "%d", $2 / 1024 }' "/proc/$1/status" 2> /dev/null; }
 
 # The figures of a shown window, each a dash when not reached: "idle peak_mb", or with
@@ -191,8 +216,23 @@ after_shown() {
       Control_L+Home Down Down Shift_L+Control_L+End Delete Control_L+z |
       awk '$1 == "Control_L+v" || $1 == "Control_L+z" || $1 == "Delete" { printf "%s ", $2 }'
     peak_mb "$pid"
+  elif [ "$keys" = --save ]; then
+    window=$(xdotool search --onlyvisible --name "$title" | head -n 1)
+    wait_idle "$start" "$pid" > /dev/null
+    # a letter typed first (untimed), and the journal it starts written before the save
+    "$build/bench/zuv_key_latency" "$window" x > /dev/null
+    wait_idle "$start" "$pid" > /dev/null
+    local saved before
+    before=$(gui_seconds "$pid")
+    stamp saved
+    xdotool key ctrl+s
+    local took
+    took=$(wait_idle "$saved" "$pid")
+    echo "$took $(peak_mb "$pid") $(awk -v a="$(gui_seconds "$pid")" -v b="$before" 'BEGIN { printf "%.2f", a - b }')"
   else
-    echo "$(wait_idle "$start" "$pid") $(peak_mb "$pid")"
+    local idle
+    idle=$(wait_idle "$start" "$pid")
+    echo "$idle $(peak_mb "$pid") $(gui_seconds "$pid")"
   fi
 }
 
@@ -204,8 +244,10 @@ run_once() {
   chown "$user" "$file"
   stamp start
   case $editor in
-    zuvedit)
-      XDG_CONFIG_HOME=$work/config "$build/bin/zuvedit" "$file" > "$work/stderr" 2>&1 &
+    zuvedit | against)
+      local editor_build=$build
+      [ "$editor" = zuvedit ] || editor_build=$against
+      XDG_CONFIG_HOME=$work/config "$editor_build/bin/zuvedit" "$file" > "$work/stderr" 2>&1 &
       pid=$!
       title="Editorちゃん  $file\$" ;;
     featherpad)
@@ -237,18 +279,19 @@ median() { # of the numbers on standard input; a dash when there are none
 ratio() { [[ $1 != - && $2 != - ]] && awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }' || echo -; }
 
 measure_size() {
-  local size=$1 source work editor results_z="" results_f="" i
+  local size=$1 source work editor results_z="" results_f="" i other=featherpad
+  [ -z "$against" ] || other=against
   source=$(corpus_file "$size")
   work=$(mktemp -d)
   chmod 755 "$work"
   for ((i = 0; i < runs; i++)); do
     results_z+="$(run_once zuvedit "$source" "$work")"$'\n'
-    [ -n "$zuvedit_only" ] || results_f+="$(run_once featherpad "$source" "$work")"$'\n'
+    [ -n "$zuvedit_only" ] || results_f+="$(run_once "$other" "$source" "$work")"$'\n'
   done
   rm -rf "$work"
   local bytes z f col
   bytes=$(stat -c %s "$source")
-  for editor in zuvedit featherpad; do
+  for editor in zuvedit "$other"; do
     [ "$editor" = zuvedit ] && f=$results_z || f=$results_f
     printf '%-11s %11d' "$editor" "$bytes"
     for ((col = 1; col <= ${#columns[@]}; col++)); do
@@ -256,7 +299,7 @@ measure_size() {
     done
     printf '   runs: %s\n' "$(tr '\n' ';' <<< "$f" | sed 's/;$//')"
   done
-  printf '%-11s %11s' "ratio z/f" ""
+  printf '%-11s %11s' "ratio z/${other:0:1}" ""
   for ((col = 1; col <= ${#columns[@]}; col++)); do
     z=$(awk -v c="$col" '{ print $c }' <<< "$results_z" | median)
     f=$(awk -v c="$col" '{ print $c }' <<< "$results_f" | median)
@@ -272,15 +315,24 @@ if [ -z "${ZUV_INSIDE_XVFB:-}" ]; then
   # the server takes local clients without one. -noreset: the server would reset
   # each time its last client goes, refusing the next editor started meanwhile.
   env ZUV_INSIDE_XVFB=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24 -ac -noreset" \
-    "$0" --runs "$runs" --sizes "$sizes" --bound "$bound" ${keys:+"$keys"} $zuvedit_only "$build" \
-    | tee "bench/results/editor-$measure-latest.txt"
+    "$0" --runs "$runs" --sizes "$sizes" --bound "$bound" ${keys:+"$keys"} $zuvedit_only \
+    ${against:+--against "$against"} "$build" \
+    | tee "bench/results/editor-$measure${against:+-against}-latest.txt"
   exit "${PIPESTATUS[0]}"
 fi
 
 echo "editor $measure under Xvfb: median of $runs runs each, interleaved; $(nproc) cores, $(date -u +%F)"
 # The commit the build was made from: a build dir may belong to another work tree.
-source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
-echo "zuvedit $(git -C "${source_dir:-.}" rev-parse --short HEAD), FeatherPad $(dpkg-query -W -f='${Version}' featherpad)"
+commit_of() {
+  local source_dir
+  source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$1/CMakeCache.txt")
+  git -C "${source_dir:-.}" rev-parse --short HEAD 2> /dev/null || echo "of $source_dir"
+}
+if [ -n "$against" ]; then
+  echo "zuvedit $(commit_of "$build") ($build), against $(commit_of "$against") ($against)"
+else
+  echo "zuvedit $(commit_of "$build"), FeatherPad $(dpkg-query -W -f='${Version}' featherpad)"
+fi
 echo "bound ${bound} s; $units"
 echo
 printf '%-11s %11s' editor bytes

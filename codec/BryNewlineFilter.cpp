@@ -1,6 +1,7 @@
 #include "codec/BryNewlineFilter.h"
 
 #include "codec/LineEnds.h"
+#include "platform/ContentHash.h"
 #include "platform/SystemCalls.h"
 
 #include <algorithm>
@@ -250,6 +251,9 @@ void BryNewlineFilter::FinishWrite() {
 
 // Hands a block of output to the file or to the caller's descriptor.
 void BryNewlineFilter::WriteOutput(const AnsiString& block) {
+    if (blockHash) {
+        blockHash->Update(block);
+    }
     if (writer) {
         writer->Write(block);
     } else if (sink) {
@@ -398,6 +402,9 @@ void BryNewlineFilter::FillBuffer() {
     if (endOfFile) {
         return;
     }
+    if (background) {
+        background->Wait(); // the block being hashed may move now
+    }
     MakeRoom();
     ResetError();
     std::size_t room = bufferSize - dataLength;
@@ -418,8 +425,26 @@ void BryNewlineFilter::FillBuffer() {
         }
         endOfFile = true;
     }
+    if (got > 0 && blockHash) {
+        HashRead({buffer.get() + dataLength, static_cast<std::size_t>(got)});
+    }
     dataLength += static_cast<std::size_t>(got);
     nextEndsKnown = false;
+}
+
+void BryNewlineFilter::HashBlocks(ContentHash* hash) {
+    if (background && !IsWriting()) {
+        background->Wait();
+    }
+    blockHash = hash;
+}
+
+// The block stays where it is until the next read, which waits for the hash first.
+void BryNewlineFilter::HashRead(std::string_view block) {
+    if (!background) {
+        background = std::make_unique<BackgroundTask>();
+    }
+    background->Run([hash = blockHash, block] { hash->Update(block); });
 }
 
 // Moves the unfinished line to the front, or grows the buffer for a long line, only

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <sys/types.h>
 
+class ContentHash;
+
 class BryNewlineFilter {
 public:
     BryNewlineFilter();
@@ -67,6 +69,25 @@ public:
     void WriteBlock(AnsiString& block);
     // The bytes written after each line.
     std::string_view LineEnd() const;
+    // Every block read or written from now on goes into hash as well, in order, until this is
+    // called with nullptr: a block read is hashed on a thread of its own while its lines are
+    // taken, one written on the thread that writes it. The hash is whole once the filter is
+    // closed, or this is called again (which waits for a read block's hash). Not called while
+    // a write is open.
+    void HashBlocks(ContentHash* hash);
+    // HashBlocks for as long as this lasts; a null hash hashes nothing.
+    class BlockHashing {
+    public:
+        BlockHashing(BryNewlineFilter& hashed, ContentHash* hash) : filter(hashed) {
+            filter.HashBlocks(hash);
+        }
+        ~BlockHashing() { filter.HashBlocks(nullptr); }
+        BlockHashing(const BlockHashing&) = delete;
+        BlockHashing& operator=(const BlockHashing&) = delete;
+
+    private:
+        BryNewlineFilter& filter;
+    };
     // The line end that reading the regular file open on fd from offset would meet last,
     // or UNKNOWN for none; the descriptor's position is unchanged.
     NewlineType LastLineEndOf(int fd, off_t offset);
@@ -100,6 +121,7 @@ private:
     void Attach(int fd, Mode newMode, bool owned);
     void CloseQuietly();
     void FillBuffer();
+    void HashRead(std::string_view block);
     void MakeRoom();
     std::size_t FindLineEnd();
     std::size_t Find(std::size_t from, char byte) const;
@@ -138,12 +160,13 @@ private:
     bool endOfFile = false;
     std::size_t longestLine = 0;
 
-    std::unique_ptr<SafeFileWriter> writer; // while writing a file
-    BlockSink sink;                         // while writing to a caller's sink
-    AnsiString output;                      // gathered output not yet written
-    AnsiString writing;                     // a full block handed to background
-    std::unique_ptr<BackgroundTask> background;
+    std::unique_ptr<SafeFileWriter> writer;     // while writing a file
+    BlockSink sink;                             // while writing to a caller's sink
+    AnsiString output;                          // gathered output not yet written
+    AnsiString writing;                         // a full block handed to background
+    std::unique_ptr<BackgroundTask> background; // writes blocks, or hashes those read
     bool writeFailed = false;
+    ContentHash* blockHash = nullptr;
 
     // The line end writes use, and the last one a read met: two things, as a line read never
     // changes how the next one is written.

@@ -3,6 +3,7 @@
 #include "codec/ChunkPlanner.h"
 #include "codec/CodeDetector.h"
 #include "platform/BackgroundTask.h"
+#include "platform/ContentHash.h"
 #include "platform/FileNames.h"
 #include "platform/FileWriteError.h"
 #include "platform/SafeFileWriter.h"
@@ -227,13 +228,18 @@ NewlineType DocumentConverter::LastLineEnd() {
     }
 }
 
-void DocumentConverter::Decode(KanjiCode from, const DecodedLineSink& sink, KanjiCode to) {
+void DocumentConverter::Decode(KanjiCode from, const DecodedLineSink& sink, KanjiCode to,
+                               ContentHash* readHash) {
     LineDecoder decoder(reading, from, to);
     Rewind(from);
+    if (readHash) {
+        readHash->Update(CodeDetector::kByteOrderMark.substr(0, skipped));
+    }
+    const BryNewlineFilter::BlockHashing hashing(input, readHash);
     for (std::string_view line; Next(line);) {
         std::string_view sjis;
-        const LineConversion read = decoder.Decode(line, sjis);
-        sink(sjis, line, read);
+        const LineConversion conversion = decoder.Decode(line, sjis);
+        sink(sjis, line, conversion);
     }
 }
 

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <sys/types.h>
 
+class ContentHash;
+
 // A failure reading the input, told apart from the output's failures.
 class DocumentInputError : public BryNewlineFilterIOException {
 public:
@@ -47,9 +49,13 @@ public:
     // Hands over each line's Shift_JIS form as the load step makes it (from UNKNOWN reads as
     // SJIS), with the line as read and what converting it found; both views are valid only
     // during the call. With to UTF8, the lines' UTF-8 form (of UTF-8 lines, the lines as read).
+    // With readHash, the bytes this pass reads go into it as well, the byte order mark passed
+    // over first: the very bytes the lines were made of, hashed on another thread meanwhile.
+    // Only an input read as a file (not one held in memory) gives them.
     using DecodedLineSink =
         std::function<void(std::string_view sjis, std::string_view raw, const LineConversion&)>;
-    void Decode(KanjiCode from, const DecodedLineSink& sink, KanjiCode to = KanjiCode::SJIS);
+    void Decode(KanjiCode from, const DecodedLineSink& sink, KanjiCode to = KanjiCode::SJIS,
+                ContentHash* readHash = nullptr);
     // Reports each line that Convert would write with 〓, and writes nothing.
     void CountGeta(KanjiCode from, KanjiCode to, const GetaReport& report);
     // Writes every line from code from (UNKNOWN reads as SJIS) in code to, into output,

@@ -43,3 +43,17 @@ void ChangedLines::Replace(std::int64_t first, std::int64_t count, std::int64_t 
         range->currentFirst += newCount - count;
     }
 }
+
+std::optional<std::int64_t> ChangedLines::OriginalOf(std::int64_t current) const {
+    const auto after = std::upper_bound(
+        ranges.begin(), ranges.end(), current,
+        [](std::int64_t line, const Range& range) { return line < range.currentFirst; });
+    if (after == ranges.begin()) {
+        return current;
+    }
+    const Range& before = *(after - 1);
+    if (current < CurrentEnd(before)) {
+        return std::nullopt;
+    }
+    return current - CurrentEnd(before) + OriginalEnd(before);
+}

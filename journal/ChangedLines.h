@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class ChangedLines {
@@ -25,6 +26,10 @@ public:
     void Replace(std::int64_t first, std::int64_t count, std::int64_t newCount);
     // Everything differs: the document as read is gone (it was filled anew, say).
     void Clear() { ranges.clear(); }
+
+    // The line of the document as read that line current of the document now is, or nothing
+    // when it lies in a range.
+    std::optional<std::int64_t> OriginalOf(std::int64_t current) const;
 
     // In document order, none touching another.
     const std::vector<Range>& Ranges() const { return ranges; }

@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr std::string_view kMagic = "ZUVJOURNAL 1\n";
+constexpr std::string_view kMagic = "ZUVJOURNAL 2\n";
+constexpr std::string_view kFirstMagic = "ZUVJOURNAL 1\n"; // no fingerprints
 constexpr std::string_view kEnd = "end ";
 
 template <typename Number> void PutNumber(std::string& out, Number value) {
@@ -45,10 +46,11 @@ public:
     bool Ok() const { return ok; }
     bool AtEnd() const { return rest.empty(); }
 
-    // "name v1 v2 ...\n" with count values.
+    // "name v1 v2 ...\n" with count values (zeros when it is not that).
     std::vector<std::int64_t> Field(std::string_view name, std::size_t count) {
         std::vector<std::int64_t> values;
         if (!Take(name)) {
+            values.resize(count);
             return values;
         }
         for (std::size_t i = 0; i < count && ok; ++i) {
@@ -127,6 +129,9 @@ std::string SerializeJournal(const JournalRecord& record) {
     for (const JournalHunk& hunk : record.hunks) {
         PutField(out, "lines", {hunk.firstLine, hunk.lineCount});
         PutBytes(out, "text", hunk.text);
+        if (hunk.fingerprint) {
+            PutField(out, "fit", {static_cast<std::int64_t>(*hunk.fingerprint)});
+        }
     }
     out += kEnd;
     out += HashText(ContentHash::Of(out));
@@ -143,7 +148,8 @@ std::optional<JournalRecord> ParseJournal(std::string_view stored) {
     }
     Reader reader(stored.substr(0, end));
     JournalRecord record;
-    reader.Take(kMagic);
+    const bool fingerprints = reader.Peek(kMagic);
+    reader.Take(fingerprints ? kMagic : kFirstMagic);
     record.path = reader.Bytes("path");
     if (reader.Peek("new")) {
         reader.Field("new", 0);
@@ -155,7 +161,10 @@ std::optional<JournalRecord> ParseJournal(std::string_view stored) {
     const std::int64_t count = reader.Field("hunks", 1)[0];
     for (std::int64_t i = 0; reader.Ok() && i < count; ++i) {
         const std::vector<std::int64_t> lines = reader.Field("lines", 2);
-        record.hunks.push_back({lines[0], lines[1], reader.Bytes("text")});
+        record.hunks.push_back({lines[0], lines[1], reader.Bytes("text"), std::nullopt});
+        if (fingerprints && reader.Peek("fit")) {
+            record.hunks.back().fingerprint = static_cast<std::uint64_t>(reader.Field("fit", 1)[0]);
+        }
     }
     if (!reader.Ok() || !reader.AtEnd() || !FitsByte(codes[0]) || !FitsByte(codes[1])) {
         return std::nullopt;
@@ -206,4 +215,20 @@ std::optional<std::string> ApplyHunks(std::string_view original,
     }
     result.append(original.substr(position));
     return result;
+}
+
+// Each line's part depends on its number as well as its text, so that lines moved or swapped
+// give another sum.
+void LinesFingerprint::Add(std::int64_t line, std::uint64_t textHash) {
+    std::uint64_t part = textHash ^ (static_cast<std::uint64_t>(line) * 0x9E3779B97F4A7C15ULL);
+    part ^= part >> 33;
+    part *= 0xFF51AFD7ED558CCDULL;
+    part ^= part >> 33;
+    part *= 0xC4CEB9FE1A85EC53ULL;
+    part ^= part >> 33;
+    sum += part;
+}
+
+void LinesFingerprint::AddAbsent(std::int64_t line) {
+    Add(line, 0);
 }

@@ -10,14 +10,23 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Lines [firstLine, firstLine + lineCount) of the document as read, replaced by text: its
 // lines joined by '\n' (one line, the empty one, for "").
 struct JournalHunk {
+    JournalHunk() = default;
+    JournalHunk(std::int64_t first, std::int64_t count, std::string replacement,
+                std::optional<std::uint64_t> fit = std::nullopt)
+        : firstLine(first), lineCount(count), text(std::move(replacement)), fingerprint(fit) {}
+
     std::int64_t firstLine = 0;
     std::int64_t lineCount = 1;
     std::string text;
+    // What the lines replaced and the line on either side were (see LinesFingerprint), to tell
+    // whether the hunk still fits a file changed since; none in journals of the first format.
+    std::optional<std::uint64_t> fingerprint;
 
     bool operator==(const JournalHunk&) const = default;
 };
@@ -33,7 +42,8 @@ struct JournalRecord {
     bool operator==(const JournalRecord&) const = default;
 };
 
-// The stored form, which ends in a hash of all before it.
+// The stored form, which ends in a hash of all before it. Journals of the first format, without
+// fingerprints, are read too.
 std::string SerializeJournal(const JournalRecord& record);
 // Nothing for anything that is not a whole stored record.
 std::optional<JournalRecord> ParseJournal(std::string_view stored);
@@ -42,3 +52,18 @@ std::optional<JournalRecord> ParseJournal(std::string_view stored);
 // beyond its lines or the hunks are out of order.
 std::optional<std::string> ApplyHunks(std::string_view original,
                                       const std::vector<JournalHunk>& hunks);
+
+// The fingerprint of lines [first - 1, first + count] of a document with lineCount lines, each
+// given by the hash of its text (ContentHash) and its number; a line beyond the document
+// counts as absent. Kept as a sum, so lines can be added as they come: one that knows the
+// hashes of some lines now and of others later adds up the same.
+class LinesFingerprint {
+public:
+    void Add(std::int64_t line, std::uint64_t textHash);
+    void AddAbsent(std::int64_t line);
+    void Add(const LinesFingerprint& lines) { sum += lines.sum; }
+    std::uint64_t Value() const { return sum; }
+
+private:
+    std::uint64_t sum = 0;
+};

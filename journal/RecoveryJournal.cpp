@@ -21,13 +21,15 @@ constexpr int kMaxSlots = 1000;
 
 // Journals of a file are named after a hash of its path, those of new documents "new"; a
 // number tells apart those of several editors or runs.
+constexpr char kFileStem[] = "file-";
+
 std::string Stem(const std::string& path) {
     if (path.empty()) {
         return "new-";
     }
     char hash[17];
     std::snprintf(hash, sizeof hash, "%016" PRIx64, ContentHash::Of(path));
-    return std::string("file-") + hash + "-";
+    return std::string(kFileStem) + hash + "-";
 }
 
 // The lock of a journal, held when this gives it; a lock file removed by its holder meanwhile
@@ -83,11 +85,32 @@ std::string RecoveryJournal::DefaultFolder() {
 
 std::vector<RecoveryJournal::Found> RecoveryJournal::FindUnheld(const std::string& folder,
                                                                 const std::string& path) {
+    return Collect(folder, Stem(path),
+                   [&path](const JournalRecord& record) { return record.path == path; });
+}
+
+std::vector<RecoveryJournal::Found>
+RecoveryJournal::FindUnheldOfGoneFiles(const std::string& folder) {
+    return Collect(folder, kFileStem, [](const JournalRecord& record) {
+        struct stat st {};
+        return !record.path.empty() && sys::Stat(record.path.c_str(), &st) != 0 && errno == ENOENT;
+    });
+}
+
+void RecoveryJournal::LatestFirst(std::vector<Found>& found) {
+    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return a.record.writtenNs > b.record.writtenNs;
+    });
+}
+
+// The journals named from stem on that nobody holds and whose record is wanted.
+template <class Wanted>
+std::vector<RecoveryJournal::Found>
+RecoveryJournal::Collect(const std::string& folder, const std::string& stem, Wanted wanted) {
     std::vector<std::string> names;
     if (sys::ReadFolder(folder.c_str(), names) != 0) {
         return {};
     }
-    const std::string stem = Stem(path);
     std::vector<Found> found;
     for (const std::string& name : names) {
         if (!name.starts_with(stem) || !name.ends_with(kSuffix)) {
@@ -99,13 +122,11 @@ std::vector<RecoveryJournal::Found> RecoveryJournal::FindUnheld(const std::strin
         }
         const std::optional<std::string> stored = ReadWhole(journal);
         std::optional<JournalRecord> record = stored ? ParseJournal(*stored) : std::nullopt;
-        if (record && record->path == path) {
+        if (record && wanted(*record)) {
             found.push_back({journal, std::move(*record)});
         }
     }
-    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-        return a.record.writtenNs > b.record.writtenNs;
-    });
+    LatestFirst(found);
     return found;
 }
 

@@ -25,6 +25,9 @@ public:
     // The journals in folder for path ("" for new documents) that nobody holds, the most
     // recently written first; unreadable or broken ones are left out.
     static std::vector<Found> FindUnheld(const std::string& folder, const std::string& path);
+    // The same for every file that no longer exists.
+    static std::vector<Found> FindUnheldOfGoneFiles(const std::string& folder);
+    static void LatestFirst(std::vector<Found>& found);
     // Takes a free journal for path: one that nobody holds and that holds no record, so one
     // kept aside stays as it is. Throws FileWriteError.
     static RecoveryJournal Claim(const std::string& folder, const std::string& path);
@@ -44,6 +47,10 @@ public:
     const std::string& File() const { return file; }
 
 private:
+    template <class Wanted>
+    static std::vector<Found> Collect(const std::string& folder, const std::string& stem,
+                                      Wanted wanted);
+
     RecoveryJournal(std::string journalFile, FileDescriptor heldLock)
         : file(std::move(journalFile)), lock(std::move(heldLock)) {}
 

@@ -51,6 +51,19 @@ FileIdentity StatPart(const struct stat& st) {
     return identity;
 }
 
+// The clock is read first: a change in the same tick as the status then counts as one that
+// could hide in the times.
+template <class StatusCall> std::optional<FileIdentity> StatusNow(StatusCall status) {
+    const std::int64_t taken = Now();
+    struct stat st {};
+    if (status(st) != 0) {
+        return std::nullopt;
+    }
+    FileIdentity identity = StatPart(st);
+    identity.takenNs = taken;
+    return identity;
+}
+
 bool SameStat(const FileIdentity& a, const FileIdentity& b) {
     return a.size == b.size && a.modifiedNs == b.modifiedNs && a.changedNs == b.changedNs &&
            a.inode == b.inode && a.device == b.device;
@@ -59,18 +72,12 @@ bool SameStat(const FileIdentity& a, const FileIdentity& b) {
 } // namespace
 
 std::optional<FileIdentity> FileIdentity::Of(int fd) {
-    const std::int64_t taken = Now();
-    struct stat st {};
-    if (sys::Fstat(fd, &st) != 0) {
-        return std::nullopt;
-    }
-    FileIdentity identity = StatPart(st);
-    identity.takenNs = taken;
-    const std::optional<std::uint64_t> hash = HashOf(fd);
+    std::optional<FileIdentity> identity = WithoutHash(fd);
+    const std::optional<std::uint64_t> hash = identity ? HashOf(fd) : std::nullopt;
     if (!hash) {
         return std::nullopt;
     }
-    identity.contentHash = *hash;
+    identity->contentHash = *hash;
     return identity;
 }
 
@@ -79,7 +86,15 @@ std::optional<FileIdentity> FileIdentity::OfPath(const std::string& path) {
     return file.IsOpen() ? Of(file.Get()) : std::nullopt;
 }
 
-FileChange CompareWithDisk(const std::string& path, FileIdentity& known) {
+std::optional<FileIdentity> FileIdentity::WithoutHash(int fd) {
+    return StatusNow([fd](struct stat& st) { return sys::Fstat(fd, &st); });
+}
+
+std::optional<FileIdentity> FileIdentity::WithoutHash(const std::string& path) {
+    return StatusNow([&path](struct stat& st) { return sys::Stat(path.c_str(), &st); });
+}
+
+FileChange CompareWithDisk(const std::string& path, FileIdentity& known, ContentCheck check) {
     struct stat st {};
     if (sys::Stat(path.c_str(), &st) != 0) {
         // Another reason (no permission on the folder, say) tells nothing of the file.
@@ -89,7 +104,8 @@ FileChange CompareWithDisk(const std::string& path, FileIdentity& known) {
     if (now.size != known.size) {
         return FileChange::Changed;
     }
-    const bool couldHide = known.modifiedNs > known.takenNs - kTimeGranularityNs;
+    const bool couldHide = check == ContentCheck::WhenTimesCannotTell &&
+                           known.modifiedNs > known.takenNs - kTimeGranularityNs;
     if (SameStat(now, known) && !couldHide) {
         return FileChange::None;
     }

@@ -4,6 +4,7 @@
 #include "Fixtures.h"
 #include "GuiTestSupport.h"
 #include "app/ZuvEditor.h"
+#include "platform/SystemCalls.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/LineList.h"
 #include "tests/support/TempDir.h"
@@ -12,6 +13,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <fcntl.h>
 #include <filesystem>
@@ -247,5 +250,67 @@ INSTANTIATE_TEST_SUITE_P(
                       ReloadCase{"touched only", false, Touch, Asked::Not},
                       ReloadCase{"unchanged", false, [](const std::string&) {}, Asked::Not}),
     zuvtest::CaseName());
+
+// Another program writes into the file while the editor reads it: once the load's own pass
+// has read its first block, the first byte becomes 'Z'.
+class WriteWhileRead : public SystemCallFaults {
+public:
+    explicit WriteWhileRead(std::string file) : path(std::move(file)) {}
+
+    int Before(SystemCall call, const char* named, std::size_t&) override {
+        if (call == SystemCall::Read && named == nullptr && !done && Loading() && ++reads == 2) {
+            const int fd = ::open(path.c_str(), O_WRONLY);
+            done = fd >= 0 && ::pwrite(fd, "Z", 1, 0) == 1;
+            ::close(fd);
+        }
+        return 0;
+    }
+    bool Done() const { return done; }
+
+private:
+    static bool Loading() {
+        for (const QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible() &&
+                zuvtest::DialogText(widget).find("読み込み中") != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    const std::string path;
+    int reads = 0;
+    bool done = false;
+};
+
+// The document holds the bytes read before the write, the file those after it: the save
+// asks, however soon after the load the file was looked at.
+TEST(ChangedWhileRead, IsAskedAboutAtSave) {
+    zuvtest::ScopedConfigHome configHome;
+    zuvtest::ScopedStateHome stateHome;
+    zuvtest::TempDir dir;
+    const std::string doc = dir.File("big.txt");
+    std::string bytes;
+    for (int i = 0; bytes.size() < (std::size_t{3} << 20); ++i) {
+        bytes += "line " + std::to_string(i) + "\r\n";
+    }
+    zuvtest::WriteBytes(doc, bytes);
+    WriteWhileRead other(doc);
+    std::unique_ptr<ZuvEditor> editor;
+    {
+        ScopedSystemCallFaults faults(other);
+        editor = std::make_unique<ZuvEditor>(zuvtest::ListOf({doc}));
+    }
+    ASSERT_TRUE(other.Done());
+    ASSERT_EQ(editor->View()->GetLines()->Strings(0), "line 0");
+    const std::string onDisk = zuvtest::ReadBytes(doc);
+    ASSERT_EQ(onDisk[0], 'Z');
+    editor->View()->Form()->ViewEdit->SendScintilla(QsciScintillaBase::SCI_ADDTEXT, 1, "x");
+    DialogScript script;
+    script.Question(kOverwriteQuestion, DialogScript::Reply::No);
+    EXPECT_FALSE(editor->Save());
+    EXPECT_EQ(script.Records(), std::vector<std::string>{"question"});
+    EXPECT_EQ(zuvtest::ReadBytes(doc), onDisk);
+}
 
 } // namespace

@@ -324,4 +324,88 @@ TEST_F(RecoveryTest, AJournalThatCannotBeWrittenIsToldOnce) {
     EXPECT_TRUE(editor->Save());
 }
 
+constexpr char kRestoreChangedQuestion[] =
+    "前回保存してない変更が残ってるよ。\nファイルは書き換えられてるけど元に戻す？";
+constexpr char kRestoredAside[] = "元のファイルが変わってて元の場所に戻せなかったから、\n"
+                                  "変えたところだけ新しいファイルに戻したよ。";
+
+// Five lines; "x" is typed into the third, the journal kept, and then the file changes.
+const std::string kFiveLines = "a0\r\nb1\r\nc2\r\nd3\r\ne4\r\n";
+
+struct FitCase {
+    const char* name;
+    std::string changedTo; // the file's bytes then; "" for a file deleted
+    bool fits;             // restored in place; else into a new document
+    std::vector<std::string> lines;
+    friend void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FitTest : public RecoveryTest, public ::testing::WithParamInterface<FitCase> {};
+
+// The changes go back where they were while the lines they replaced and their neighbours are
+// as they were; else they go into a new document, each after where it stood, and the user is
+// told. Nothing typed is lost, nothing put where it may not belong.
+TEST_P(FitTest, ChangesGoBackOnlyWhereTheyStillFit) {
+    const FitCase& c = GetParam();
+    const std::string path = dir.File("doc.txt");
+    zuvtest::WriteBytes(path, kFiveLines);
+    {
+        const auto first = Start(path);
+        Type(*first, 2, "x");
+        first->Recovery().Flush();
+    }
+    if (c.changedTo.empty()) {
+        fs::remove(path);
+    } else {
+        zuvtest::WriteBytes(path, c.changedTo);
+    }
+    DialogScript script;
+    const std::string question = c.changedTo.empty() ? path + "\n前回保存してない変更が残ってるよ。"
+                                                              "\nファイルは消えてるけど元に戻す？"
+                                 : c.changedTo == kFiveLines ? kRestoreQuestion
+                                                             : kRestoreChangedQuestion;
+    script.Question(question, DialogScript::Reply::Yes);
+    if (!c.fits) {
+        script.Told(std::string(kRestoredAside) + "\n（" + path + "）");
+    }
+    const auto second = Start(c.changedTo.empty() ? "" : path);
+    EXPECT_TRUE(script.AllStepsRun());
+    EXPECT_TRUE(script.Unexpected().empty()) << script.Unexpected().front();
+    const auto shown = second->View()->GetLines();
+    EXPECT_EQ(std::vector<std::string>(shown->begin(), shown->end()), c.lines);
+    EXPECT_TRUE(second->View()->IsModified());
+    EXPECT_EQ(second->FileName(), c.fits ? path : "");
+    if (!c.fits) { // the new document's journal stands in for the old one
+        second->Recovery().Flush();
+        EXPECT_EQ(Journals().size(), 1u);
+        EXPECT_TRUE(Journals()[0].starts_with("new-"));
+        if (!c.changedTo.empty()) {
+            EXPECT_EQ(zuvtest::ReadBytes(path), c.changedTo) << "the file is left alone";
+        }
+    }
+}
+
+// "―― 元の3行目から ――" in Shift_JIS, as the view gives its lines
+const std::vector<std::string> kAside = {
+    Hex("81 5C 81 5C 20 8C B3 82 CC 33 8D 73 96 DA 82 A9 82 E7 20 81 5C 81 5C"), "xc2"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, FitTest,
+    ::testing::Values(FitCase{"unchanged", kFiveLines, true, {"a0", "b1", "xc2", "d3", "e4"}},
+                      FitCase{"changed after",
+                              "a0\r\nb1\r\nc2\r\nd3\r\nE4\r\nf5\r\n",
+                              true,
+                              {"a0", "b1", "xc2", "d3", "E4", "f5"}},
+                      FitCase{"changed before, as many lines",
+                              "A0\r\nb1\r\nc2\r\nd3\r\ne4\r\n",
+                              true,
+                              {"A0", "b1", "xc2", "d3", "e4"}},
+                      FitCase{"changed before, a line more",
+                              "new\r\na0\r\nb1\r\nc2\r\nd3\r\ne4\r\n", false, kAside},
+                      FitCase{"changed inside", "a0\r\nb1\r\nC2\r\nd3\r\ne4\r\n", false, kAside},
+                      FitCase{"changed next to it", "a0\r\nb1\r\nc2\r\nD3\r\ne4\r\n", false,
+                              kAside},
+                      FitCase{"deleted", "", false, kAside}),
+    zuvtest::CaseName());
+
 } // namespace

@@ -5,6 +5,7 @@
 // lines, kept bytes and 〓.
 #include "codec/DocumentConverter.h"
 #include "codec/DocumentPipeline.h"
+#include "platform/ContentHash.h"
 #include "platform/FileNames.h"
 #include "platform/SystemCalls.h"
 #include "tests/support/CaseName.h"
@@ -645,6 +646,62 @@ TEST(Decoding, AFailedReadOrAStoppingSinkEndsIt) {
                      std::runtime_error);
         EXPECT_EQ(given, stopAt);
     }
+}
+
+// The hash of the bytes a load read is that of the file's bytes, whatever blocks and lines they
+// came in and wherever reading starts past a byte order mark.
+struct HashCase {
+    const char* name;
+    std::string bytes;
+    KanjiCode code;
+    friend void PrintTo(const HashCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DecodedHash : public testing::TestWithParam<HashCase> {};
+
+TEST_P(DecodedHash, IsTheHashOfTheBytesTheLinesCameFrom) {
+    const HashCase& c = GetParam();
+    Source source(c.bytes, false);
+    DocumentConverter converter(source.Fd());
+    converter.DetectCode(); // reads before the pass, which must count once only
+    ContentHash hash;
+    converter.Decode(
+        c.code, [](auto, auto, const auto&) {}, &hash);
+    EXPECT_EQ(hash.Digest(), ContentHash::Of(c.bytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DecodedHash,
+    testing::Values(HashCase{"empty", "", KanjiCode::SJIS},
+                    HashCase{"sjis crlf", "abc\r\n\x82\xa0\r\nlast", KanjiCode::SJIS},
+                    HashCase{"utf8 with mark", "\xEF\xBB\xBF" "abc\n\xE3\x81\x82\n", KanjiCode::UTF8},
+                    HashCase{"utf8 mark read as sjis", "\xEF\xBB\xBF" "abc\n", KanjiCode::SJIS},
+                    HashCase{"many blocks of jis", ManyBlocksOfJis(), KanjiCode::JIS},
+                    // a line longer than the read buffer makes it grow and move what it holds
+                    HashCase{"lines longer than a block",
+                             std::string(3 * kMiB, 'a') + "\n" + std::string(kMiB / 2, 'b') + "\r" +
+                                 std::string(2 * kMiB + 7, 'c'),
+                             KanjiCode::SJIS}),
+    zuvtest::CaseName());
+
+// A pass that fails half way hashes nothing more: the next one reads for itself alone.
+TEST(DecodedHash, EndsWithAPassThatFails) {
+    const std::string lines = std::string(kMiB, 'a') + "\n" + std::string(kMiB, 'b') + "\n";
+    Source source(lines + lines, false);
+    DocumentConverter converter(source.Fd());
+    ContentHash hash;
+    {
+        FailingRead fault(2);
+        ScopedSystemCallFaults faults(fault);
+        EXPECT_THROW(converter.Decode(
+                         KanjiCode::SJIS, [](auto, auto, const auto&) {}, &hash),
+                     DocumentInputError);
+    }
+    const std::uint64_t failed = hash.Digest();
+    std::size_t count = 0;
+    converter.Decode(KanjiCode::SJIS, [&](auto, auto, const auto&) { ++count; });
+    EXPECT_EQ(count, 4u);
+    EXPECT_EQ(hash.Digest(), failed);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "codec/BryNewlineFilter.h"
+#include "platform/ContentHash.h"
 #include "tests/codec/Hex.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/LineList.h"
@@ -351,6 +352,32 @@ TEST(Writing, BlocksOfLinesGoOutBetweenLines) {
     filter.WriteLine("e");
     filter.Close();
     EXPECT_EQ(ReadBytes(dir.File("out.txt")), "a\rb\rc\rd\re\r");
+}
+
+// What a write hashes is what the file holds, line ends and blocks handed over whole included;
+// nothing before or after the hashing counts.
+TEST(Writing, HashesTheBytesItWrites) {
+    TempDir dir;
+    BryNewlineFilter filter;
+    filter.SetNewlineType(NewlineType::CR_LF);
+    ContentHash hash;
+    filter.OpenForWrite(dir.File("before.txt"));
+    filter.WriteLine("not hashed");
+    filter.Close();
+    {
+        const BryNewlineFilter::BlockHashing hashing(filter, &hash);
+        filter.OpenForWrite(dir.File("out.txt"));
+        std::string block(3 * kBlock + 5, 'b');
+        block += "\r\n";
+        filter.WriteLine("a");
+        filter.WriteBlock(block);
+        filter.WriteLine(std::string(kBlock, 'c'));
+        filter.Close();
+    }
+    filter.OpenForWrite(dir.File("after.txt"));
+    filter.WriteLine("not hashed either");
+    filter.Close();
+    EXPECT_EQ(hash.Digest(), ContentHash::Of(ReadBytes(dir.File("out.txt"))));
 }
 
 struct WriteCase {

@@ -99,6 +99,16 @@ TEST_P(ChangedLinesTest, HunksRebuildTheDocument) {
     for (std::size_t i = 1; i < ranges.size(); ++i) {
         EXPECT_LT(ranges[i - 1].currentFirst + ranges[i - 1].currentCount, ranges[i].currentFirst);
     }
+    // A line outside every range is the line of the document as read that it says.
+    for (std::size_t line = 0; line < doc.now.size(); ++line) {
+        const std::optional<std::int64_t> original =
+            doc.changed.OriginalOf(static_cast<std::int64_t>(line));
+        if (original) {
+            EXPECT_EQ(doc.original.at(static_cast<std::size_t>(*original)), doc.now[line]) << line;
+        } else {
+            EXPECT_TRUE(doc.now[line].starts_with("edit ")) << line;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

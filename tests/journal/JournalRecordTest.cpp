@@ -1,9 +1,12 @@
 // The stored form of a journal record, and the rebuilding of a document from its hunks.
 #include "journal/JournalRecord.h"
+#include "platform/ContentHash.h"
 #include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
+#include <cinttypes>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,8 @@ const RecordCase kRecords[] = {
     {"new document", {"", std::nullopt, 1, 1, 42, {{0, 1, "first\nsecond"}}}},
     {"new empty document", {"", std::nullopt, 1, 2, 0, {{0, 1, ""}}}},
     {"opened file, unchanged", {"/home/u/a.txt", SomeIdentity(), 3, 3, 7, {}}},
+    {"opened file, fingerprints",
+     {"/a", SomeIdentity(), 1, 1, 5, {{0, 1, "top", 0xfedcba9876543210ULL}, {4, 2, "", 0}}}},
     {"opened file, several hunks",
      {"/home/u/\x93\xfa\x96\x7b.txt",
       SomeIdentity(),
@@ -72,6 +77,53 @@ TEST_P(JournalRecordTest, RefusesEveryCutAndEveryChangedByte) {
 
 INSTANTIATE_TEST_SUITE_P(Records, JournalRecordTest, ::testing::ValuesIn(kRecords),
                          zuvtest::CaseName());
+
+// The record as the first format stored it: its own heading, no fingerprints, its own hash.
+std::string InFirstFormat(const JournalRecord& record) {
+    const std::string stored = SerializeJournal(record);
+    std::string body = "ZUVJOURNAL 1\n" + stored.substr(stored.find('\n') + 1);
+    body.resize(body.rfind("end ") + 4);
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016" PRIx64, ContentHash::Of(body));
+    return body + hash + "\n";
+}
+
+// Journals the first format wrote are read, without fingerprints; one that claims to be of it
+// but holds a fingerprint is refused.
+TEST(JournalRecordFormats, ReadsTheFirstFormat) {
+    const JournalRecord& record = kRecords[4].record;
+    ASSERT_FALSE(record.hunks.front().fingerprint);
+    EXPECT_EQ(ParseJournal(InFirstFormat(record)), record);
+    EXPECT_FALSE(ParseJournal(InFirstFormat(kRecords[3].record)));
+}
+
+// A line's part depends on its text and its number, and not on when it is added.
+TEST(LinesFingerprint, TellsLinesChangedOrMovedAndNotTheOrderOfAdding) {
+    const auto of = [](std::initializer_list<std::pair<std::int64_t, std::uint64_t>> lines) {
+        LinesFingerprint fingerprint;
+        for (const auto& [line, hash] : lines) {
+            fingerprint.Add(line, hash);
+        }
+        return fingerprint.Value();
+    };
+    const std::uint64_t base = of({{4, 11}, {5, 12}, {6, 13}});
+    EXPECT_EQ(of({{6, 13}, {4, 11}, {5, 12}}), base);
+    LinesFingerprint parts;
+    LinesFingerprint some;
+    some.Add(5, 12);
+    parts.Add(4, 11);
+    parts.Add(some);
+    parts.Add(6, 13);
+    EXPECT_EQ(parts.Value(), base);
+    EXPECT_NE(of({{4, 11}, {5, 12}, {6, 14}}), base);
+    EXPECT_NE(of({{4, 12}, {5, 11}, {6, 13}}), base);
+    EXPECT_NE(of({{5, 11}, {6, 12}, {7, 13}}), base);
+    LinesFingerprint absent;
+    absent.Add(4, 11);
+    absent.Add(5, 12);
+    absent.AddAbsent(6);
+    EXPECT_NE(absent.Value(), base);
+}
 
 struct ApplyCase {
     const char* name;

@@ -31,7 +31,7 @@ JournalRecord Record(const std::string& path, std::int64_t written, const std::s
     record.kanjiCode = 3;
     record.newlineType = 2;
     record.writtenNs = written;
-    record.hunks = {{path.empty() ? 0 : 12, 1, text}};
+    record.hunks = {{path.empty() ? 0 : 12, 1, text, std::nullopt}};
     return record;
 }
 
@@ -232,6 +232,26 @@ TEST_F(JournalStoreTest, BrokenJournalIsNotOffered) {
     const std::string whole = zuvtest::ReadBytes(file);
     zuvtest::WriteBytes(file, whole.substr(0, whole.size() / 2));
     EXPECT_TRUE(RecoveryJournal::FindUnheld(folder, kPath).empty());
+}
+
+// The journals of files that no longer exist are found, the latest first, those of files that
+// exist or are held by a running editor are not.
+TEST_F(JournalStoreTest, JournalsOfGoneFilesAreFound) {
+    const std::string present = (state.Path() / "present.txt").string();
+    zuvtest::WriteBytes(present, "here\n");
+    const std::string gone = (state.Path() / "gone.txt").string();
+    const std::string goneToo = (state.Path() / "gone too.txt").string();
+    RecoveryJournal::Claim(folder, present).Write(Record(present, 5, "present"));
+    RecoveryJournal::Claim(folder, gone).Write(Record(gone, 1, "gone"));
+    RecoveryJournal::Claim(folder, goneToo).Write(Record(goneToo, 3, "gone too"));
+    RecoveryJournal::Claim(folder, "").Write(Record("", 4, "new"));
+    RecoveryJournal held = RecoveryJournal::Claim(folder, gone);
+    held.Write(Record(gone, 9, "held"));
+    std::vector<std::string> texts;
+    for (const RecoveryJournal::Found& found : RecoveryJournal::FindUnheldOfGoneFiles(folder)) {
+        texts.push_back(found.record.hunks.at(0).text);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"gone too", "gone"}));
 }
 
 } // namespace

@@ -138,6 +138,23 @@ INSTANTIATE_TEST_SUITE_P(
                     FileChange::None, false}),
     zuvtest::CaseName());
 
+// Checked only when its status moved, a file is read for a change its status shows, and an
+// untouched one is never read: a change in the same tick as the last read goes unseen there.
+TEST(CompareWithDisk, WhenStatusMovedReadsOnlyAFileWhoseStatusMoved) {
+    const zuvtest::TempDir dir;
+    const std::string path = dir.File("t.txt");
+    zuvtest::WriteBytes(path, kText);
+    FileIdentity sameTick = *FileIdentity::OfPath(path);
+    sameTick.contentHash ^= 1;
+    const FileIdentity before = sameTick;
+    EXPECT_EQ(CompareWithDisk(path, sameTick, ContentCheck::WhenStatusMoved), FileChange::None);
+    EXPECT_EQ(sameTick, before);
+    EXPECT_EQ(CompareWithDisk(path, sameTick), FileChange::Changed);
+    FileIdentity rewritten = *FileIdentity::OfPath(path);
+    zuvtest::WriteBytes(path, "FIRST line\nsecond line\n");
+    EXPECT_EQ(CompareWithDisk(path, rewritten, ContentCheck::WhenStatusMoved), FileChange::Changed);
+}
+
 TEST(FileIdentity, OfAMissingFileIsNothing) {
     const zuvtest::TempDir dir;
     EXPECT_FALSE(FileIdentity::OfPath(dir.File("missing")));
