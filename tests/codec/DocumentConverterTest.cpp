@@ -666,7 +666,7 @@ TEST_P(DecodedHash, IsTheHashOfTheBytesTheLinesCameFrom) {
     converter.DetectCode(); // reads before the pass, which must count once only
     ContentHash hash;
     converter.Decode(
-        c.code, [](auto, auto, const auto&) {}, &hash);
+        c.code, [](auto, auto, const auto&) {}, KanjiCode::SJIS, &hash);
     EXPECT_EQ(hash.Digest(), ContentHash::Of(c.bytes));
 }
 
@@ -674,8 +674,14 @@ INSTANTIATE_TEST_SUITE_P(
     Files, DecodedHash,
     testing::Values(HashCase{"empty", "", KanjiCode::SJIS},
                     HashCase{"sjis crlf", "abc\r\n\x82\xa0\r\nlast", KanjiCode::SJIS},
-                    HashCase{"utf8 with mark", "\xEF\xBB\xBF" "abc\n\xE3\x81\x82\n", KanjiCode::UTF8},
-                    HashCase{"utf8 mark read as sjis", "\xEF\xBB\xBF" "abc\n", KanjiCode::SJIS},
+                    HashCase{"utf8 with mark",
+                             "\xEF\xBB\xBF"
+                             "abc\n\xE3\x81\x82\n",
+                             KanjiCode::UTF8},
+                    HashCase{"utf8 mark read as sjis",
+                             "\xEF\xBB\xBF"
+                             "abc\n",
+                             KanjiCode::SJIS},
                     HashCase{"many blocks of jis", ManyBlocksOfJis(), KanjiCode::JIS},
                     // a line longer than the read buffer makes it grow and move what it holds
                     HashCase{"lines longer than a block",
@@ -694,7 +700,7 @@ TEST(DecodedHash, EndsWithAPassThatFails) {
         FailingRead fault(2);
         ScopedSystemCallFaults faults(fault);
         EXPECT_THROW(converter.Decode(
-                         KanjiCode::SJIS, [](auto, auto, const auto&) {}, &hash),
+                         KanjiCode::SJIS, [](auto, auto, const auto&) {}, KanjiCode::SJIS, &hash),
                      DocumentInputError);
     }
     const std::uint64_t failed = hash.Digest();
