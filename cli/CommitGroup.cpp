@@ -8,11 +8,12 @@
 
 namespace {
 
-// Renaming over a file frees the old one, which waits for the disk where freed blocks are
-// discarded at once (mount -o discard): the renames of a group go on several threads, each
-// taking a share of at least kRenamesPerThread.
-constexpr std::size_t kRenameThreads = 8;
-constexpr std::size_t kRenamesPerThread = 32;
+// Renaming over a file frees the old one at the close after the rename, which waits for the
+// disk where freed blocks are discarded at once (mount -o discard), and the disk takes many
+// discards at once: the renames of a group go on several threads, each taking a share of at
+// least kRenamesPerThread.
+constexpr std::size_t kRenameThreads = 32;
+constexpr std::size_t kRenamesPerThread = 8;
 
 } // namespace
 
