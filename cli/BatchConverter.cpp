@@ -31,8 +31,9 @@ unsigned JobsFor(const BatchOptions& batch) {
     return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
-// Each replacement waiting in a group holds a descriptor: as many as the limit allows, raised
-// as far as it goes, with room left for the files being converted.
+// Each replacement in a group holds a descriptor, and a few groups are in hand at once: as
+// many as the limit allows, raised as far as it goes, with room left for the files being
+// converted.
 std::size_t GroupFiles(unsigned jobs) {
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0) {
@@ -48,7 +49,8 @@ std::size_t GroupFiles(unsigned jobs) {
     if (limit.rlim_cur <= reserved) {
         return 1;
     }
-    return static_cast<std::size_t>(std::min<rlim_t>(limit.rlim_cur - reserved, kMaxGroupFiles));
+    const rlim_t perGroup = (limit.rlim_cur - reserved) / CommitGroup::kGroupsInHand;
+    return static_cast<std::size_t>(std::clamp<rlim_t>(perGroup, 1, kMaxGroupFiles));
 }
 
 long long Now() {

@@ -8,40 +8,50 @@
 
 namespace {
 
-// Renaming over a file frees the old one, which waits for the disk where freed blocks are
-// discarded at once (mount -o discard): the renames of a group go on several threads, each
-// taking a share of at least kRenamesPerThread.
-constexpr std::size_t kRenameThreads = 8;
-constexpr std::size_t kRenamesPerThread = 32;
+// Renaming over a file frees the old one at the close after the rename, which waits for the
+// disk where freed blocks are discarded at once (mount -o discard), and the disk takes many
+// discards at once: the renames of a group go on several threads, each taking a share of at
+// least kRenamesPerThread.
+constexpr std::size_t kRenameThreads = 32;
+constexpr std::size_t kRenamesPerThread = 8;
 
 } // namespace
 
 CommitGroup::CommitGroup(std::size_t files, off_t size, Committed done)
-    : maxFiles(files), maxBytes(size), committed(std::move(done)) {}
+    : maxFiles(files), maxBytes(size), committed(std::move(done)),
+      committer([this] { CommitInTurn(); }) {}
+
+// Without Finish, what was gathered is dropped.
+CommitGroup::~CommitGroup() {
+    if (committer.joinable()) {
+        {
+            const std::lock_guard lock(gathering);
+            finished = true;
+        }
+        handed.notify_all();
+        committer.join();
+    }
+}
 
 void CommitGroup::Add(Item item) {
-    std::vector<Item> full;
-    {
-        const std::lock_guard lock(gathering);
-        bytes += item.bytes;
-        items.push_back(std::move(item));
-        if (items.size() >= maxFiles || bytes >= maxBytes) {
-            full = TakeGroup();
-        }
-    }
-    if (!full.empty()) {
-        Commit(std::move(full));
+    std::unique_lock lock(gathering);
+    bytes += item.bytes;
+    items.push_back(std::move(item));
+    if (items.size() >= maxFiles || bytes >= maxBytes) {
+        Hand(lock);
     }
 }
 
 int CommitGroup::Finish() {
-    std::vector<Item> rest;
     {
-        const std::lock_guard lock(gathering);
-        rest = TakeGroup();
+        std::unique_lock lock(gathering);
+        if (!items.empty()) {
+            Hand(lock);
+        }
+        finished = true;
     }
-    Commit(std::move(rest));
-    const std::lock_guard lock(committing);
+    handed.notify_all();
+    committer.join();
     int failure = 0;
     for (const dev_t device : touched) {
         if (const int error = SyncFileSystem(device, {})) {
@@ -52,16 +62,35 @@ int CommitGroup::Finish() {
     return failure;
 }
 
-// Called with gathering held.
-std::vector<CommitGroup::Item> CommitGroup::TakeGroup() {
+// The gathered group goes to the committing thread once it has taken the one before.
+void CommitGroup::Hand(std::unique_lock<std::mutex>& lock) {
+    handed.wait(lock, [this] { return !waiting; });
+    waiting = std::exchange(items, {});
     bytes = 0;
-    return std::exchange(items, {});
+    handed.notify_all();
+}
+
+// The committing thread: each group in turn, until the last.
+void CommitGroup::CommitInTurn() {
+    for (;;) {
+        std::vector<Item> group;
+        {
+            std::unique_lock lock(gathering);
+            handed.wait(lock, [this] { return waiting || finished; });
+            if (!waiting) {
+                return;
+            }
+            group = std::move(*waiting);
+            waiting.reset();
+        }
+        handed.notify_all();
+        Commit(std::move(group));
+    }
 }
 
 // The group's content goes to disk with one sync of each file system, which also makes the
 // renames of the group before durable; a file system that fails to sync drops its files.
 void CommitGroup::Commit(std::vector<Item> group) {
-    const std::lock_guard lock(committing);
     std::map<dev_t, int> synced;
     for (const Item& item : group) {
         if (!synced.contains(item.device)) {
@@ -84,7 +113,7 @@ void CommitGroup::Commit(std::vector<Item> group) {
     commitShare(0);
 }
 
-// Called with committing held, from any of the threads of a commit.
+// From any of the threads of a commit.
 void CommitGroup::CommitItem(Item& item, int syncError) {
     int error = syncError;
     if (error == 0) {
@@ -100,7 +129,8 @@ void CommitGroup::CommitItem(Item& item, int syncError) {
     committed(item.index, error);
 }
 
-// Called with committing held; path names a file on the device the first time.
+// On the committing thread, or after it ended; path names a file on the device the first
+// time.
 int CommitGroup::SyncFileSystem(dev_t device, const std::string& path) {
     auto found = fileSystems.find(device);
     if (found == fileSystems.end()) {

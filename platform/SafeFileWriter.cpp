@@ -322,6 +322,11 @@ void SafeFileWriter::CommitReplacement(bool sync) {
         tempName = Publish(file, anonymous, [&](int) { return prefix + RandomSuffix(); });
     }
     ThrowIfInterrupted();
+    // The old file is freed when the last reference goes; a rename that drops it does so
+    // holding the folder's lock, and freeing waits for the disk where freed blocks are
+    // discarded at once (mount -o discard), so every other rename in the folder would wait
+    // too. Held here, it is freed at this close, outside the lock. Only a hint: it may fail.
+    const FileDescriptor old(sys::Open(target.c_str(), O_PATH | O_NOFOLLOW));
     Check(sys::Rename(tempName.c_str(), target.c_str()));
     tempName.clear();
     done = true;
