@@ -1,6 +1,6 @@
 #include "document/KeptLineDecoder.h"
-#include "tests/support/CaseName.h"
 #include "tests/checks/StandInControl.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
