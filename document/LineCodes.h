@@ -4,7 +4,7 @@
 // line that cannot be written back from it kept as read.
 #pragma once
 
-#include "codec/BryKanjiFilter.h"
+#include "codec/Codes.h"
 #include "document/LineCodec.h"
 
 KanjiCode LineCodeFor(KanjiCode fileCode);
