@@ -88,6 +88,17 @@ selection_text() {
   return 1
 }
 
+# Puts text into the focused field by way of the clipboard: xdotool types a character that
+# has no key of its own by remapping a key for it, which drops characters on a busy machine.
+paste_text() {
+  printf '%s' "$1" | xclip -selection clipboard -i
+  for _ in $(seq 50); do
+    [ "$(timeout 10 xclip -o -selection clipboard 2>/dev/null)" = "$1" ] && break
+    xdotool sleep 0.1
+  done
+  xdotool key --delay 100 ctrl+v
+}
+
 # Waits for zuvedit to end and fails unless its status is 0: a crash or a
 # sanitizer finding at exit gives another.
 expect_clean_exit() {

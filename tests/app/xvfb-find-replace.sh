@@ -27,9 +27,9 @@ for code in sjis euc jis; do
   pid=$!
   main=$(window "^Z\\.U\\.V\\.Editorちゃん  $work/doc-$code.txt\$") || fail "$code: not opened"
   keys "$main" ctrl+f
-  xdotool type --delay 50 'カタカナ'
+  paste_text 'カタカナ'
   keys "$main" Return ctrl+h Tab
-  xdotool type --delay 50 '片仮名'
+  paste_text '片仮名'
   keys "$main" ctrl+Return Escape
   save_in_place "$main" "$work/doc-$code.txt"
   [ "$(hex "$work/doc-$code.txt")" = "$(hex "$work/expected-$code.txt")" ] ||
