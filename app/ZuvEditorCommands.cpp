@@ -229,10 +229,10 @@ void ZuvEditor::OfferReload() {
     const ScopedFlag running(busy);
     // Coming back to the window reads no file whose status did not move: a change in the tick
     // of the last read or write waits for the save's check.
-    constexpr ContentCheck check = ContentCheck::WhenStatusMoved;
-    if (CompareWithDisk(known->path, known->identity, check) != FileChange::Changed ||
+    constexpr ContentCheck kCheck = ContentCheck::WhenStatusMoved;
+    if (CompareWithDisk(known->path, known->identity, kCheck) != FileChange::Changed ||
         (reloadDeclined &&
-         CompareWithDisk(known->path, *reloadDeclined, check) == FileChange::None)) {
+         CompareWithDisk(known->path, *reloadDeclined, kCheck) == FileChange::None)) {
         return;
     }
     if (messageBox->AskYesNo(kReloadQuestion) != AnswerYes) {

@@ -33,9 +33,8 @@ public:
                    const std::function<AnsiString()>& progress);
 
 private:
-    // The editor that owns this part; kept though nothing reads it yet, like the
-    // view's, so every part can reach the controller the same way.
-    ZuvEditor* editor;
+    // The editor that owns this part, kept as every part keeps it; nothing here reads it yet.
+    [[maybe_unused]] ZuvEditor* editor;
     // The answer to the latest question, kept with the box as the question form keeps it.
     ZuvAnswer lastAnswer = AnswerNo;
     // The application owns the forms too and may delete them first.
