@@ -61,6 +61,20 @@ void operator delete(void* memory, std::size_t) noexcept {
     std::free(memory);
 }
 
+// Arrays too: the layout's buffers are arrays, and a sanitizer's runtime brings array forms
+// that would not go through the ones above.
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+
+void operator delete[](void* memory) noexcept {
+    std::free(memory);
+}
+
+void operator delete[](void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+
 namespace {
 
 TEST(PaintOutOfMemoryTest, IsToldOnceAndEditingGoesOn) {
