@@ -100,13 +100,19 @@ void BM_FindNextNothing(benchmark::State& state) {
     }
 }
 
+// A window whose bar is set to replace every marker.
+std::unique_ptr<Window> ReadyToReplaceMarkers() {
+    auto window = std::make_unique<Window>();
+    window->bar->OpenReplace();
+    window->bar->FindField->setText(QString::fromUtf8(kMarker));
+    window->bar->ReplaceField->setText(QStringLiteral("置き換えた"));
+    return window;
+}
+
 void BM_ReplaceAll(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        auto window = std::make_unique<Window>();
-        window->bar->OpenReplace();
-        window->bar->FindField->setText(QString::fromUtf8(kMarker));
-        window->bar->ReplaceField->setText(QStringLiteral("置き換えた"));
+        auto window = ReadyToReplaceMarkers();
         state.ResumeTiming();
         if (window->bar->ReplaceAll() != kMatches) {
             state.SkipWithError("not every marker replaced");
@@ -120,10 +126,7 @@ void BM_ReplaceAll(benchmark::State& state) {
 void BM_UndoReplaceAll(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        auto window = std::make_unique<Window>();
-        window->bar->OpenReplace();
-        window->bar->FindField->setText(QString::fromUtf8(kMarker));
-        window->bar->ReplaceField->setText(QStringLiteral("置き換えた"));
+        auto window = ReadyToReplaceMarkers();
         window->bar->ReplaceAll();
         state.ResumeTiming();
         window->edit->Undo();
