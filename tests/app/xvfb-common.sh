@@ -61,6 +61,17 @@ window() {
   return 1
 }
 
+# Waits until no message box is left open: the keys that answered one may still be on their
+# way, and keys meant for the main window meanwhile go nowhere.
+message_box_closed() {
+  for _ in $(seq 100); do
+    [ -z "$(xdotool search --onlyvisible --name '^Z\.U\.V\.Editorちゃん MessageBox$' 2>/dev/null)" ] &&
+      return 0
+    xdotool sleep 0.1
+  done
+  fail "$1 did not close"
+}
+
 # Waits until a window other than the given one has the focus: a dialog is up.
 dialog_focused() {
   for _ in $(seq 100); do

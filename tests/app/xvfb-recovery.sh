@@ -49,6 +49,7 @@ trial() {
   pid=$!
   question=$(window '^Z\.U\.V\.Editorちゃん MessageBox$') || fail "$title: no restore question"
   keys "$question" Return
+  message_box_closed "$title: the restore question"
   main=$(window "^Z\\.U\\.V\\.Editorちゃん  $title\$") || fail "$title: no window after restoring"
   local held
   held=$(text_of "$main") || fail "$title: the text could not be read"

@@ -30,16 +30,6 @@ chmod 444 "$doc"
 chmod 555 "$work/docs"
 hex() { od -An -tx1 | tr -d ' \n'; }
 
-# Waits until no message box is shown; $1 says which one was expected to close.
-wait_until_closed() {
-  for _ in $(seq 100); do
-    [ -z "$(xdotool search --onlyvisible --name '^Z\.U\.V\.Editorちゃん MessageBox$' 2>/dev/null)" ] &&
-      return 0
-    xdotool sleep 0.1
-  done
-  fail "$1 did not close"
-}
-
 as_user "$zuvedit" "$doc" &
 pid=$!
 main=$(window "^Z\\.U\\.V\\.Editorちゃん  $doc\$") || fail "doc.txt was not opened"
@@ -52,7 +42,7 @@ told=$(window '^Z\.U\.V\.Editorちゃん MessageBox$') || fail "the failed save 
 [ "$(ls -A "$work/docs")" = doc.txt ] || fail "left beside doc.txt: $(ls -A "$work/docs")"
 [ -z "$(ls -A "$work/home/state/zuvedit" 2>/dev/null)" ] || fail "a copy of doc.txt was left"
 keys "$told" Return
-wait_until_closed "the told failure"
+message_box_closed "the told failure"
 
 # The same name, the text typed still there, and unsaved: quitting asks.
 window "^Z\\.U\\.V\\.Editorちゃん  $doc\$" > /dev/null || fail "the title changed"
