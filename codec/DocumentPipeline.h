@@ -1,4 +1,5 @@
-// The editor's document load and save steps, shared by the editor and zuvconv.
+// The editor's save: a document's lines taken one at a time from the edit control, converted
+// and written on two threads, with the 〓 counted and confirmed before the file is replaced.
 #pragma once
 
 #include "codec/BryKanjiFilter.h"
