@@ -1,4 +1,5 @@
 // zuvedit [FILE]: the editor, opening FILE when one is given.
+#include "app/ProductNames.h"
 #include "app/ZuvEditor.h"
 #include "platform/TApplication.h"
 
@@ -23,6 +24,7 @@ TStringList Arguments(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    SetProgramIdentity(ProductIdentity());
     std::signal(SIGXFSZ, SIG_IGN); // a file-size limit fails the save with EFBIG instead
     QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("zuvedit"));

@@ -4,6 +4,7 @@
 // control takes; and how long saving it takes, the lines going from the control to the file one
 // at a time. Runs offscreen; the corpus size in MB is the benchmark's argument.
 #include "BenchCorpus.h"
+#include "app/ProductNames.h"
 #include "codec/BryNewlineFilter.h"
 #include "codec/DocumentPipeline.h"
 
@@ -162,6 +163,7 @@ BENCHMARK(BM_Save)
 } // namespace
 
 int main(int argc, char** argv) {
+    SetProgramIdentity(ProductIdentity());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

@@ -3,6 +3,7 @@
 // size given in MB as the first argument, and the time and size of a journal write after
 // typing in a few places. Runs offscreen, the journal in a scratch state folder.
 #include "BenchCorpus.h"
+#include "app/ProductNames.h"
 #include "app/ZuvRecovery.h"
 
 #include "platform/TApplication.h"
@@ -88,6 +89,7 @@ BENCHMARK(BM_JournalWrite)->Arg(100)->Iterations(5)->Unit(benchmark::kMillisecon
 } // namespace
 
 int main(int argc, char** argv) {
+    SetProgramIdentity(ProductIdentity());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

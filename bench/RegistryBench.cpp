@@ -1,5 +1,6 @@
 // How long the settings take to load from a large hive: the first read of the hive file
 // (parsing it), a read of a value once it is parsed, and the extension settings' whole load.
+#include "app/ProductNames.h"
 #include "platform/TRegistry.h"
 #include "registry/BryRegistry.h"
 #include "settings/ZuvExtensionManager.h"
@@ -89,3 +90,11 @@ void BM_ExtensionSettingsLoad(benchmark::State& state) {
 BENCHMARK(BM_ExtensionSettingsLoad)->Arg(1)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char** argv) {
+    SetProgramIdentity(ProductIdentity());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,5 +1,6 @@
 // zuvconv: converts Japanese text files between SJIS, JIS, EUC and UTF-8 with the editor's own
 // load and save steps.
+#include "app/ProductNames.h"
 #include "cli/BatchConverter.h"
 #include "cli/Console.h"
 #include "cli/Messages.h"
@@ -161,6 +162,7 @@ int Guess(const std::vector<std::string>& inputs) {
 } // namespace
 
 int main(int argc, char** argv) {
+    SetProgramIdentity(ProductIdentity());
     Console::BufferUnlessTerminal();
     std::signal(SIGXFSZ, SIG_IGN); // a file-size limit fails the write with EFBIG instead
     Command command;

@@ -37,11 +37,14 @@ public:
     // is held and no line passes through a string of its own.
     using LineTransform = std::function<void(std::string_view line, AnsiString& out)>;
 
-    // Both throw BryNewlineFilterIOException.
+    // A whole file as a list of lines, and a list written whole: the tests' reference model
+    // (tests/support/ListPipeline.h) and the benchmarks use them, the programs read and write
+    // line by line (below). Both throw BryNewlineFilterIOException.
     std::unique_ptr<TStringList> ReadFile(const AnsiString& fileName);
     void WriteFile(const AnsiString& fileName, const TStringList& lines,
                    const LineTransform& transform = {});
-    // The same on a descriptor the caller keeps open (standard input and output).
+    // The same on a descriptor the caller keeps open (standard input and output); zuvconv
+    // holds a pipe it cannot read twice with ReadFrom when no temporary file can take it.
     std::unique_ptr<TStringList> ReadFrom(int fd);
     void WriteTo(int fd, const TStringList& lines, const LineTransform& transform = {});
 

@@ -1,6 +1,7 @@
 #include "platform/HiveFile.h"
 
 #include "platform/FileNames.h"
+#include "platform/ProgramIdentity.h"
 #include "platform/SafeFileWriter.h"
 #include "platform/TRegistry.h"
 
@@ -159,7 +160,7 @@ std::set<std::string> reportedHives; // failures told and not followed by a writ
 
 std::string PathNow() {
     const std::string configHome = UserBaseFolder("XDG_CONFIG_HOME", ".config");
-    return configHome.empty() ? std::string() : configHome + "/zuvedit/user.reg";
+    return configHome.empty() ? std::string() : configHome + "/" + Program().folder + "/user.reg";
 }
 
 std::shared_ptr<const RegistryKey> Read(const std::string& hivePath) {

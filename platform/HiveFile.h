@@ -13,8 +13,8 @@
 
 namespace hivefile {
 
-// ${XDG_CONFIG_HOME:-$HOME/.config}/zuvedit/user.reg as the environment names it now; "" when
-// there is no home folder.
+// ${XDG_CONFIG_HOME:-$HOME/.config}/PROGRAM/user.reg (PROGRAM: the folder of Program()) as
+// the environment names it now; "" when there is no home folder.
 std::string PathNow();
 
 // The hive as the file holds it now, empty when there is no file. Parsed again only when the

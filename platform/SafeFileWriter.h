@@ -7,7 +7,7 @@
 // owner or group that cannot be kept, no file can be made in the folder) the content is kept
 // until Commit and then written in place: the space is reserved first, and a complete copy
 // of the old content, "NAME.zuv-backup", is put next to the file (or, where that folder is
-// not writable, in ${XDG_STATE_HOME:-~/.local/state}/zuvedit/) until the new content is
+// not writable, in ${XDG_STATE_HOME:-~/.local/state}/PROGRAM/) until the new content is
 // synced; a failure puts the old content back. Every failure throws FileWriteError.
 #pragma once
 

@@ -3,6 +3,7 @@
 #include "platform/FileDescriptor.h"
 #include "platform/FileNames.h"
 #include "platform/FileWriteError.h"
+#include "platform/ProgramIdentity.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -23,7 +24,7 @@ void MakePrivate(const std::string& folder) {
 
 std::string StateFolder() {
     const std::string base = UserBaseFolder("XDG_STATE_HOME", ".local/state");
-    return base.empty() ? base : base + "/zuvedit";
+    return base.empty() ? base : base + "/" + Program().folder;
 }
 
 void MakePrivateFolders(const std::string& path) {

@@ -5,7 +5,8 @@
 
 #include <string>
 
-// ${XDG_STATE_HOME:-~/.local/state}/zuvedit, or "" when there is no home folder.
+// ${XDG_STATE_HOME:-~/.local/state}/PROGRAM (PROGRAM: the folder of Program()), or "" when
+// there is no home folder.
 std::string StateFolder();
 
 // Makes path and the folders above it that are missing, each new one accessible to the owner

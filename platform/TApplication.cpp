@@ -1,5 +1,6 @@
 #include "platform/TApplication.h"
 
+#include "platform/ProgramIdentity.h"
 #include "platform/TFont.h"
 
 #include <QApplication>
@@ -102,7 +103,7 @@ void TApplication::DestroyForms() {
 }
 
 void TApplication::ShowException(const Exception& exception) {
-    QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Z.U.V.Editorちゃん"),
+    QMessageBox::critical(QApplication::activeWindow(), QString::fromStdString(Program().caption),
                           QString::fromUtf8(exception.Message().data(),
                                             static_cast<qsizetype>(exception.Message().size())));
 }

@@ -1,5 +1,5 @@
 // The current user's registry, kept in the hive file
-// ${XDG_CONFIG_HOME:-$HOME/.config}/zuvedit/user.reg (syntax in RegistryHive.h).
+// ${XDG_CONFIG_HOME:-$HOME/.config}/PROGRAM/user.reg (syntax in RegistryHive.h).
 //
 // Every read looks at the file as it is now (parsed again only when it changed). Every change
 // is on disk when the call returns, or when the TRegistryTransaction it is made in commits:

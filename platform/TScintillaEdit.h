@@ -40,6 +40,8 @@ public:
     // they were read in.
     using KeptLineDecoder = DocumentModel::KeptLineDecoder;
 
+    // SetLines and GetLines take the whole document at once: the tests hold the streamed
+    // FillLines and ForEachLine, which the editor uses, to them.
     // Replaces the text in one bulk fill without undo history; the caret goes
     // to the start and word wrap is on afterwards. The modified flag is kept.
     // kept: the bytes, as read, of lines whose text would not write back to

@@ -21,6 +21,8 @@ public:
     void Show();
     bool IsModified() const;
     void SetModified(bool modified);
+    // GetLines and SetLines take the whole document at once: the tests hold the editor's
+    // streamed fill and save (FillLines, ForEachLine) to them.
     // origins, if given, receives the bytes as read of the unchanged lines that
     // SetLines was given as kept, and the code they are in.
     std::unique_ptr<TStringList> GetLines(LineOrigins* origins = nullptr) const;

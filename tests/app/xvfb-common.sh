@@ -99,15 +99,25 @@ selection_text() {
   return 1
 }
 
-# Puts text into the focused field by way of the clipboard: xdotool types a character that
-# has no key of its own by remapping a key for it, which drops characters on a busy machine.
+# Puts text into the focused one-line field in place of what it holds, by way of the
+# clipboard: xdotool types a character that has no key of its own by remapping a key for it,
+# which drops characters on a busy machine. The field's text is read back through the primary
+# selection, and pasted again if it did not arrive: a paste waits on the clipboard's owner,
+# and under load it can run out of time.
 paste_text() {
   printf '%s' "$1" | xclip -selection clipboard -i
   for _ in $(seq 50); do
     [ "$(timeout 10 xclip -o -selection clipboard 2>/dev/null)" = "$1" ] && break
     xdotool sleep 0.1
   done
-  xdotool key --delay 100 ctrl+v
+  for _ in 1 2 3; do
+    xdotool key --delay 100 ctrl+a ctrl+v ctrl+a
+    for _ in $(seq 30); do
+      [ "$(timeout 10 xclip -o -selection primary 2>/dev/null)" = "$1" ] && return 0
+      xdotool sleep 0.1
+    done
+  done
+  fail "'$1' could not be pasted"
 }
 
 # Waits for zuvedit to end and fails unless its status is 0: a crash or a

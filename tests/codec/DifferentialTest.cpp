@@ -5,8 +5,8 @@
 // in every line written without 〓. zuvconv's streaming conversion writes the same bytes
 // and reports the same lines.
 #include "codec/DocumentConverter.h"
-#include "codec/DocumentPipeline.h"
 #include "tests/checks/JisLineCheck.h"
+#include "tests/support/ListPipeline.h"
 
 #include <gtest/gtest.h>
 

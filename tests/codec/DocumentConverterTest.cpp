@@ -4,11 +4,11 @@
 // made), and a failed read that puts nothing in place. The editor's load step: the same
 // lines, kept bytes and 〓.
 #include "codec/DocumentConverter.h"
-#include "codec/DocumentPipeline.h"
 #include "platform/ContentHash.h"
 #include "platform/FileNames.h"
 #include "platform/SystemCalls.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/ListPipeline.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

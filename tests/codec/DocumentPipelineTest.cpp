@@ -2,6 +2,7 @@
 #include "platform/SystemCalls.h"
 #include "tests/codec/Hex.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/ListPipeline.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

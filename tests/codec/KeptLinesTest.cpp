@@ -1,8 +1,8 @@
 // Unchanged lines keep their bytes when a document is written in the code it was read in;
 // changed lines are converted, and the JIS shift state is right where the two meet.
-#include "codec/DocumentPipeline.h"
 #include "tests/codec/Hex.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/ListPipeline.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

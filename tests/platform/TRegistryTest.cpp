@@ -1,4 +1,5 @@
 #include "platform/TRegistry.h"
+#include "app/ProductNames.h"
 #include "platform/RegistryHive.h"
 
 #include "platform/TRegistryTransaction.h"
@@ -110,6 +111,7 @@ int RunChild(const std::string& job) {
 // Runs before the test main when this binary was started as a helper.
 const bool kNotAChild = [] {
     if (const char* job = std::getenv("ZUV_REGISTRY_CHILD")) {
+        SetProgramIdentity(ProductIdentity()); // as the test main would
         try {
             std::_Exit(RunChild(job));
         } catch (const std::exception& error) {
