@@ -342,6 +342,12 @@ const ReadingCase kReadingCases[] = {
      "\xe3\x81\x82\n" + std::string(3 * kMiB, 'a') + "\n\x82\xa0\n", KanjiCode::SJIS,
      NewlineType::LF},
     {"utf-8 cut at a line end falls back", "\xe3\x81\n\x82\n", KanjiCode::SJIS, NewlineType::LF},
+    // Three bytes of the right patterns that are still no character.
+    {"an overlong form is not utf-8", "\xe3\x81\x82\xe0\x81\x81\n", KanjiCode::SJIS,
+     NewlineType::LF},
+    {"a surrogate is not utf-8", "\xe3\x81\x82\xed\xa0\x80\n", KanjiCode::SJIS, NewlineType::LF},
+    {"overlong and surrogate leads that are characters", "\xe0\xa0\x80\xed\x9f\xbf\n",
+     KanjiCode::UTF8, NewlineType::LF},
     // Where decoding as UTF-8 after the guess must back out, and where it must not begin.
     {"sjis after a kana that is valid utf-8",
      "\xe3\x82\xa2\n" + std::string(2 * kMiB, 'a') + "\n\x82\xa0\n", KanjiCode::SJIS,
