@@ -27,9 +27,9 @@ bool IsPlainThreeByte(const char* at) {
 #ifdef ZUV_UTF8_CHECK_AVX2
 
 // Each pair of bytes is looked up by the high and low half of the first and the high half of
-// the second; a bit set in all three is a fault of that kind. A continuation byte after
-// another must be the third or fourth byte of a character, and one that must be is not
-// allowed to be anything else.
+// the second; a bit set in all three is a fault of that kind. Two continuations in a row are
+// right only where the byte two or three before leads three or four bytes, and there they are
+// all that is right.
 constexpr char kTooShort = 1 << 0;     // a lead, then no continuation
 constexpr char kTooLong = 1 << 1;      // ASCII, then a continuation
 constexpr char kOverlong3 = 1 << 2;    // E0 80-9F

@@ -300,7 +300,7 @@ TEST(ReadTwice, IsKnownByTheBytesOfTheLastReading) {
     DialogScript script;
     EXPECT_TRUE(editor->Save());
     EXPECT_TRUE(script.Records().empty());
-    EXPECT_EQ(zuvtest::ReadBytes(doc), "x" + bytes);
+    EXPECT_TRUE(zuvtest::ReadBytes(doc) == "x" + bytes); // megabytes: not printed
 }
 
 // The document holds the bytes read before the write, the file those after it: the save
