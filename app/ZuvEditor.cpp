@@ -38,14 +38,50 @@ struct Reading {
     KanjiCode code;
     NewlineType newline;
     bool byteOrderMark; // read as UTF-8, the file starts with one
+    bool tentative;     // UTF-8 as far as detection read, the rest checked while filling
 };
 
-// Only the input's own failures are caught: what they say is why the file was not read.
-Reading PrepareReading(DocumentConverter& converter, KanjiCode stated) {
-    KanjiCode code = stated != KanjiCode::UNKNOWN ? stated : converter.DetectCode();
+Reading ReadingIn(DocumentConverter& converter, KanjiCode code, bool tentative) {
     code = code == KanjiCode::UNKNOWN ? KanjiCode::SJIS : code;
     return Reading{code, converter.LastLineEnd(),
-                   code == KanjiCode::UTF8 && converter.HasByteOrderMark()};
+                   code == KanjiCode::UTF8 && converter.HasByteOrderMark(), tentative};
+}
+
+// Only the input's own failures are caught: what they say is why the file was not read. A
+// file that looks like UTF-8 is not read to its end first: the fill checks the rest.
+Reading PrepareReading(DocumentConverter& converter, KanjiCode stated) {
+    if (stated != KanjiCode::UNKNOWN) {
+        return ReadingIn(converter, stated, false);
+    }
+    bool tentative = false;
+    const KanjiCode guessed = converter.GuessCode(tentative);
+    return ReadingIn(converter, guessed, tentative);
+}
+
+// Thrown out of a fill to leave the control as it was.
+struct NotUtf8 {};
+
+// The file's lines into the view, the bytes read into readHash; false, the view as it was,
+// when a tentative reading as UTF-8 meets a line that is not.
+bool Fill(ZuvView& view, DocumentConverter& converter, const Reading& reading, std::size_t sizeHint,
+          ContentHash& readHash) {
+    try {
+        view.FillLines(reading.code, sizeHint, [&](const TScintillaEdit::LineSink& add) {
+            const DocumentConverter::DecodedLineSink sink =
+                [&](std::string_view text, std::string_view raw, const LineConversion& read) {
+                    const LineAsRead asRead = read.AsRead(raw);
+                    add(text, read.MustKeepBytes() ? &asRead : nullptr);
+                };
+            if (!reading.tentative) {
+                converter.Decode(reading.code, sink, LineCodeFor(reading.code), &readHash);
+            } else if (!converter.DecodeIfUtf8(sink, &readHash)) {
+                throw NotUtf8{};
+            }
+        });
+    } catch (const NotUtf8&) {
+        return false;
+    }
+    return true;
 }
 
 std::size_t FileSize(int fd) {
@@ -198,18 +234,14 @@ bool ZuvEditor::LoadFrom(const AnsiString& path, int fd, KanjiCode code) {
         // A line the control would refuse is refused before it is read whole: CP932 takes
         // no more bytes than UTF-8.
         converter.SetLongestLine(TScintillaEdit::kLongestLine);
-        const Reading reading = PrepareReading(converter, code);
+        Reading reading = PrepareReading(converter, code);
         messageBox->ShowNotice(DisplayFileName(path) + kLoadingNotice);
         noticeShown = true;
-        view->FillLines(reading.code, FileSize(fd), [&](const TScintillaEdit::LineSink& add) {
-            converter.Decode(
-                reading.code,
-                [&](std::string_view text, std::string_view raw, const LineConversion& read) {
-                    const LineAsRead asRead = read.AsRead(raw);
-                    add(text, read.MustKeepBytes() ? &asRead : nullptr);
-                },
-                LineCodeFor(reading.code), &readHash);
-        });
+        if (!Fill(*view, converter, reading, FileSize(fd), readHash)) {
+            reading = ReadingIn(converter, converter.DetectCode(), false);
+            readHash = ContentHash();
+            Fill(*view, converter, reading, FileSize(fd), readHash);
+        }
         messageBox->HideNotice();
         // Recorded only once the text is in the control, so a failed fill keeps the old
         // codes. A file without line ends keeps the line end the filter has.

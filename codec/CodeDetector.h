@@ -18,6 +18,8 @@ public:
     bool Decided() const { return byteOrderMark || (!validUtf8 && legacy != KanjiCode::UNKNOWN); }
     // UNKNOWN when nothing decided.
     KanjiCode Code() const;
+    // No line added was invalid UTF-8 (or the document starts with the byte order mark).
+    bool ValidUtf8() const { return validUtf8; }
 
 private:
     void CheckUtf8(std::string_view line);

@@ -200,11 +200,25 @@ DocumentConverter::DocumentConverter(int descriptor, std::size_t chunks)
 DocumentConverter::~DocumentConverter() = default;
 
 KanjiCode DocumentConverter::DetectCode() {
+    bool tentative = false;
+    return Detect(false, tentative);
+}
+
+KanjiCode DocumentConverter::GuessCode(bool& tentative) {
+    return Detect(true, tentative);
+}
+
+KanjiCode DocumentConverter::Detect(bool stopAtUtf8, bool& tentative) {
     Hold();
     Rewind();
     CodeDetector detector;
+    tentative = false;
     for (std::string_view line; !detector.Decided() && Next(line);) {
         detector.Add(line);
+        if (stopAtUtf8 && !detector.Decided() && detector.Code() == KanjiCode::UTF8) {
+            tentative = true;
+            break;
+        }
     }
     return detector.Code();
 }
@@ -230,6 +244,17 @@ NewlineType DocumentConverter::LastLineEnd() {
 
 void DocumentConverter::Decode(KanjiCode from, const DecodedLineSink& sink, KanjiCode to,
                                ContentHash* readHash) {
+    DecodeLines(from, to, sink, readHash, nullptr);
+}
+
+bool DocumentConverter::DecodeIfUtf8(const DecodedLineSink& sink, ContentHash* readHash) {
+    CodeDetector detector;
+    return DecodeLines(KanjiCode::UTF8, KanjiCode::UTF8, sink, readHash, &detector) &&
+           detector.Code() == KanjiCode::UTF8;
+}
+
+bool DocumentConverter::DecodeLines(KanjiCode from, KanjiCode to, const DecodedLineSink& sink,
+                                    ContentHash* readHash, CodeDetector* check) {
     LineDecoder decoder(reading, from, to);
     Rewind(from);
     if (readHash) {
@@ -237,10 +262,17 @@ void DocumentConverter::Decode(KanjiCode from, const DecodedLineSink& sink, Kanj
     }
     const BryNewlineFilter::BlockHashing hashing(input, readHash);
     for (std::string_view line; Next(line);) {
+        if (check) {
+            check->Add(line);
+            if (!check->ValidUtf8()) {
+                return false;
+            }
+        }
         std::string_view sjis;
         const LineConversion conversion = decoder.Decode(line, sjis);
         sink(sjis, line, conversion);
     }
+    return true;
 }
 
 void DocumentConverter::CountGeta(KanjiCode from, KanjiCode to, const GetaReport& report) {

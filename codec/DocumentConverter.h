@@ -16,6 +16,7 @@
 #include <string_view>
 #include <sys/types.h>
 
+class CodeDetector;
 class ContentHash;
 
 // A failure reading the input, told apart from the output's failures.
@@ -41,6 +42,10 @@ public:
     void SetLongestLine(std::size_t bytes) { input.SetLongestLine(bytes); }
     // The code as CodeDetector tells it, or UNKNOWN.
     KanjiCode DetectCode();
+    // The same, but reading stops at the first character of three or four bytes when all
+    // before it is valid UTF-8 and no byte order mark starts it: UTF8 then, tentative, which
+    // only a later line that is not valid UTF-8 changes (DecodeIfUtf8 finds out on the way).
+    KanjiCode GuessCode(bool& tentative);
     // Whether the document starts with the UTF-8 byte order mark: read as UTF-8, it is no
     // text, and no step hands it over or writes it.
     bool HasByteOrderMark();
@@ -56,6 +61,10 @@ public:
         std::function<void(std::string_view sjis, std::string_view raw, const LineConversion&)>;
     void Decode(KanjiCode from, const DecodedLineSink& sink, KanjiCode to = KanjiCode::SJIS,
                 ContentHash* readHash = nullptr);
+    // Decode from and to UTF8 after a tentative guess, each line checked as DetectCode checks
+    // it: false, having stopped at the first line that is not valid UTF-8 (or at the end when
+    // no character of three or four bytes came), when DetectCode would not tell UTF8.
+    bool DecodeIfUtf8(const DecodedLineSink& sink, ContentHash* readHash = nullptr);
     // Reports each line that Convert would write with 〓, and writes nothing.
     void CountGeta(KanjiCode from, KanjiCode to, const GetaReport& report);
     // Writes every line from code from (UNKNOWN reads as SJIS) in code to, into output,
@@ -72,6 +81,10 @@ private:
     class LineConverter;
     class ChunkLane;
 
+    KanjiCode Detect(bool stopAtUtf8, bool& tentative);
+    // false when check stops it at a line that is not valid UTF-8.
+    bool DecodeLines(KanjiCode from, KanjiCode to, const DecodedLineSink& sink,
+                     ContentHash* readHash, CodeDetector* check);
     void ConvertInChunks(KanjiCode from, KanjiCode to, BryNewlineFilter& output,
                          const GetaReport& report);
     void ConvertLines(KanjiCode from, KanjiCode to, BryNewlineFilter& output,

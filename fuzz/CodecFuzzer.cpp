@@ -1,7 +1,8 @@
 // Arbitrary bytes through every conversion pair, through the JIS shift state told for a
-// cut between lines, and through the line reader.
+// cut between lines, through the line reader, and through both ways of the UTF-8 check.
 #include "codec/BryKanjiFilter.h"
 #include "codec/BryNewlineFilter.h"
+#include "codec/Utf8Check.h"
 #include "tests/checks/JisLineCheck.h"
 
 #include <cstdint>
@@ -112,6 +113,14 @@ void CheckJisStates(const TStringList& lines) {
     }
 }
 
+// 32 bytes at a time or a character at a time, the UTF-8 check tells the same.
+void CheckUtf8BothWays(std::string_view bytes) {
+    const utf8check::Result fast = utf8check::Check(bytes);
+    const utf8check::Result slow = utf8check::CheckByCharacter(bytes);
+    Check(fast.valid == slow.valid);
+    Check(!fast.valid || fast.wide == slow.wide);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -120,5 +129,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ConvertEveryPair(lines);
     CheckJisStates(lines);
     ReadBack(bytes);
+    CheckUtf8BothWays(bytes);
     return 0;
 }

@@ -283,6 +283,26 @@ private:
     bool done = false;
 };
 
+// A file read as UTF-8 at first and then again in its own code is known by the bytes of the
+// second reading: touched only, it is not taken for another program's work.
+TEST(ReadTwice, IsKnownByTheBytesOfTheLastReading) {
+    zuvtest::ScopedConfigHome configHome;
+    zuvtest::ScopedStateHome stateHome;
+    zuvtest::TempDir dir;
+    const std::string doc = dir.File("doc.txt");
+    const std::string bytes =
+        "\xe3\x82\xa2\n" + std::string(3 << 20, 'a') + "\n" + zuvtest::kSjisLine + "\n";
+    zuvtest::WriteBytes(doc, bytes);
+    const auto editor = std::make_unique<ZuvEditor>(zuvtest::ListOf({doc}));
+    ASSERT_EQ(editor->GetKanjiCode(), KanjiCode::SJIS);
+    Touch(doc);
+    editor->View()->Form()->ViewEdit->SendScintilla(QsciScintillaBase::SCI_ADDTEXT, 1, "x");
+    DialogScript script;
+    EXPECT_TRUE(editor->Save());
+    EXPECT_TRUE(script.Records().empty());
+    EXPECT_TRUE(zuvtest::ReadBytes(doc) == "x" + bytes); // megabytes: not printed
+}
+
 // The document holds the bytes read before the write, the file those after it: the save
 // asks, however soon after the load the file was looked at.
 TEST(ChangedWhileRead, IsAskedAboutAtSave) {

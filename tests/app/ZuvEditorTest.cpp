@@ -152,6 +152,57 @@ TEST_F(EditorTest, LoadFileDetectsFromTheFirstDecidingLineAndConvertsAllLines) {
     EXPECT_EQ(editor->FileName(), "");
 }
 
+// Lines of ASCII longer than what a read takes at once.
+std::string LongAsciiHead() {
+    std::string head;
+    while (head.size() < (std::size_t{2} << 20)) {
+        head += "ascii line\n";
+    }
+    return head;
+}
+
+struct DetectedCase {
+    const char* name;
+    std::string bytes;
+    KanjiCode code;
+    const char* codeName;
+    friend void PrintTo(const DetectedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+// A file that starts to look like UTF-8 is read as UTF-8 with the rest checked on the way;
+// one that turns out otherwise is read again in the code detected from its first line.
+const DetectedCase kDetectedCases[] = {
+    {"Utf8Kana", "abc\n\xe6\x97\xa5\xe6\x9c\xac\n", KanjiCode::UTF8, "UTF-8"},
+    {"Utf8WithAByteOrderMark", "\xef\xbb\xbf\xe3\x81\x82\r\n", KanjiCode::UTF8, "UTF-8"},
+    {"Utf8KanaBeforeJisEscapes", "\xe3\x81\x82\n" + std::string(zuvtest::kJisLine) + "\n",
+     KanjiCode::UTF8, "UTF-8"},
+    // ア in UTF-8 is a kanji and a half-width katakana in Shift_JIS.
+    {"SjisAfterAKanaValidAsUtf8", "\xe3\x82\xa2\n" + LongAsciiHead() + zuvtest::kSjisLine + "\n",
+     KanjiCode::SJIS, "SJIS"},
+    {"SjisAfterALongAsciiHead", LongAsciiHead() + zuvtest::kSjisLine + "\n", KanjiCode::SJIS,
+     "SJIS"},
+    {"JisAfterALongAsciiHead", LongAsciiHead() + zuvtest::kJisLine + "\n", KanjiCode::JIS, "JIS"},
+    {"TwoByteUtf8Only", "caf\xc3\xa9\n", KanjiCode::EUC, "EUC"},
+};
+
+class DetectedCodeTest : public EditorTest, public ::testing::WithParamInterface<DetectedCase> {};
+
+TEST_P(DetectedCodeTest, OpensAsWithTheCodeStated) {
+    const DetectedCase& c = GetParam();
+    const std::string path = dir.File("doc.txt");
+    zuvtest::WriteBytes(path, c.bytes);
+    const auto stated = Start();
+    ASSERT_TRUE(stated->LoadFile(path, c.code));
+    const auto editor = Start({path.c_str()});
+    EXPECT_EQ(Form(*editor).StatusText(0), c.codeName);
+    EXPECT_EQ(editor->GetKanjiCode(), c.code);
+    EXPECT_EQ(Text(*editor), Text(*stated));
+    EXPECT_FALSE(editor->View()->IsModified());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DetectedCodeTest, ::testing::ValuesIn(kDetectedCases),
+                         zuvtest::CaseName());
+
 TEST_F(EditorTest, LoadFileWithStatedCodeIgnoresTheContent) {
     const std::string path = dir.File("euc.txt");
     zuvtest::WriteBytes(path, DocumentBytes(KanjiCode::EUC, NewlineType::LF));

@@ -182,6 +182,18 @@ Decoded DecodeAll(int fd) {
     return result;
 }
 
+// The lines of a document read as UTF-8.
+std::vector<std::string> DecodedAsUtf8(const std::string& bytes) {
+    Source source(bytes, false);
+    DocumentConverter converter(source.Fd());
+    std::vector<std::string> lines;
+    converter.Decode(
+        KanjiCode::UTF8,
+        [&](std::string_view text, auto, const auto&) { lines.emplace_back(text); },
+        KanjiCode::UTF8);
+    return lines;
+}
+
 // The same through the whole-document pipeline.
 Decoded DecodeWhole(const std::string& bytes) {
     Source source(bytes, false);
@@ -255,6 +267,34 @@ TEST_P(StreamReading, DecodesAsTheWholeDocumentPipeline) {
     ExpectSameDecoding(DecodeAll(source.Fd()), DecodeWhole(c.bytes));
 }
 
+// The editor's load: a guess that stops where a file starts to look like UTF-8, and a
+// decode that checks the rest on the way, settle on the code that detection tells; a decode
+// handing over lines as UTF-8 hands over the lines as read.
+TEST_P(StreamReading, AGuessCheckedWhileDecodingSettlesOnTheCodeDetected) {
+    const auto& [c, input] = GetParam();
+    InputOf source(c.bytes, input);
+    DocumentConverter converter(source.Fd());
+    bool tentative = false;
+    const KanjiCode guessed = converter.GuessCode(tentative);
+    if (!tentative) {
+        EXPECT_EQ(guessed, c.code);
+        return;
+    }
+    EXPECT_EQ(guessed, KanjiCode::UTF8);
+    std::vector<std::string> lines;
+    ContentHash hash;
+    const bool utf8 = converter.DecodeIfUtf8(
+        [&](std::string_view text, auto, const auto&) { lines.emplace_back(text); }, &hash);
+    EXPECT_EQ(utf8, c.code == KanjiCode::UTF8);
+    EXPECT_EQ(converter.DetectCode(), c.code); // backed out, reading starts again
+    if (utf8) {
+        EXPECT_EQ(lines, DecodedAsUtf8(c.bytes));
+    }
+    if (utf8 && input != Input::PipeHeldInMemory) { // only what is read as a file is hashed
+        EXPECT_EQ(hash.Digest(), ContentHash::Of(c.bytes));
+    }
+}
+
 const ReadingCase kReadingCases[] = {
     {"empty", "", KanjiCode::UNKNOWN, NewlineType::UNKNOWN},
     {"ascii without a line end", "abc", KanjiCode::UNKNOWN, NewlineType::UNKNOWN},
@@ -302,6 +342,26 @@ const ReadingCase kReadingCases[] = {
      "\xe3\x81\x82\n" + std::string(3 * kMiB, 'a') + "\n\x82\xa0\n", KanjiCode::SJIS,
      NewlineType::LF},
     {"utf-8 cut at a line end falls back", "\xe3\x81\n\x82\n", KanjiCode::SJIS, NewlineType::LF},
+    // Three bytes of the right patterns that are still no character.
+    {"an overlong form is not utf-8", "\xe3\x81\x82\xe0\x81\x81\n", KanjiCode::SJIS,
+     NewlineType::LF},
+    {"a surrogate is not utf-8", "\xe3\x81\x82\xed\xa0\x80\n", KanjiCode::SJIS, NewlineType::LF},
+    {"overlong and surrogate leads that are characters", "\xe0\xa0\x80\xed\x9f\xbf\n",
+     KanjiCode::UTF8, NewlineType::LF},
+    // Where decoding as UTF-8 after the guess must back out, and where it must not begin.
+    {"sjis after a kana that is valid utf-8",
+     "\xe3\x82\xa2\n" + std::string(2 * kMiB, 'a') + "\n\x82\xa0\n", KanjiCode::SJIS,
+     NewlineType::LF},
+    {"euc after utf-8 that looks like sjis", "\xe6\x97\xa5\r\n\xa4\xa2\r\n", KanjiCode::SJIS,
+     NewlineType::CR_LF},
+    {"sjis after a long ascii head", std::string(2 * kMiB, 'a') + "\n\x82\xa0\n", KanjiCode::SJIS,
+     NewlineType::LF},
+    {"jis after a long ascii head", std::string(2 * kMiB, 'a') + "\n\x1b$B$\"\x1b(B\n",
+     KanjiCode::JIS, NewlineType::LF},
+    {"utf-8 kana before jis escapes", "\xe3\x81\x82\n\x1b$B$\"\x1b(B\n", KanjiCode::UTF8,
+     NewlineType::LF},
+    {"utf-8 kana after two-byte utf-8", "caf\xc3\xa9\n\xe3\x81\x82", KanjiCode::UTF8,
+     NewlineType::LF},
 };
 
 std::string NameOf(Input input) {
