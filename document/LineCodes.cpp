@@ -4,7 +4,8 @@
 #include "document/Utf8LineCodec.h"
 
 KanjiCode LineCodeFor(KanjiCode fileCode) {
-    return fileCode == KanjiCode::UTF8 ? KanjiCode::UTF8 : KanjiCode::SJIS;
+    return fileCode == KanjiCode::UTF8 || fileCode == KanjiCode::EUC ? KanjiCode::UTF8
+                                                                     : KanjiCode::SJIS;
 }
 
 const LineCodec& LineCodecFor(KanjiCode lineCode) {
@@ -12,4 +13,8 @@ const LineCodec& LineCodecFor(KanjiCode lineCode) {
         return Utf8LineCodec::Shared();
     }
     return Cp932LineCodec::Shared();
+}
+
+const LineCodec& EntryCodecFor(KanjiCode fileCode) {
+    return LineCodecFor(fileCode == KanjiCode::UTF8 ? KanjiCode::UTF8 : KanjiCode::SJIS);
 }
