@@ -97,7 +97,8 @@ struct CodeCase {
     const char* name;
     KanjiCode file;
     KanjiCode lines;
-    bool keepsTyped; // what is typed goes in as it is, not cut to CP932
+    bool keepsTyped;       // what is typed goes in as it is, not cut to CP932
+    std::size_t lineBytes; // about, of a file of 1000 bytes like "あa" in EUC
     friend void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -110,17 +111,21 @@ TEST_P(LineCodeTest, UnicodeDocumentsKeepTheirOwnLines) {
     EXPECT_EQ(LineCodecFor(c.lines).Decode(kEmoji) == kEmoji, c.lines == KanjiCode::UTF8);
     std::string typed;
     EXPECT_EQ(!EntryCodecFor(c.file).NormalizeInsertion(kEmoji, typed), c.keepsTyped);
+    EXPECT_EQ(LineBytesFor(c.file, 1000,
+                           "\xa4\xa2"
+                           "a"),
+              c.lineBytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(LineCodesTest, LineCodeTest,
-                         testing::Values(CodeCase{"sjis", KanjiCode::SJIS, KanjiCode::SJIS, false},
-                                         CodeCase{"jis", KanjiCode::JIS, KanjiCode::SJIS, false},
-                                         // Its JIS X 0212 characters have no place in CP932.
-                                         CodeCase{"euc", KanjiCode::EUC, KanjiCode::UTF8, false},
-                                         CodeCase{"utf8", KanjiCode::UTF8, KanjiCode::UTF8, true},
-                                         CodeCase{"unknown", KanjiCode::UNKNOWN, KanjiCode::SJIS,
-                                                  false}),
-                         zuvtest::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    LineCodesTest, LineCodeTest,
+    testing::Values(CodeCase{"sjis", KanjiCode::SJIS, KanjiCode::SJIS, false, 1000},
+                    CodeCase{"jis", KanjiCode::JIS, KanjiCode::SJIS, false, 1000},
+                    // Its JIS X 0212 characters have no place in CP932.
+                    CodeCase{"euc", KanjiCode::EUC, KanjiCode::UTF8, false, 1333},
+                    CodeCase{"utf8", KanjiCode::UTF8, KanjiCode::UTF8, true, 1000},
+                    CodeCase{"unknown", KanjiCode::UNKNOWN, KanjiCode::SJIS, false, 1000}),
+    zuvtest::CaseName());
 
 // A UTF-8 document: a line with an invalid byte, one of characters Shift_JIS has not, ASCII.
 const std::vector<std::string> kUtf8Lines{"a" + kInvalid + "b", kEmoji + kHangul, "last"};
