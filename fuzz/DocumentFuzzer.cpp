@@ -201,7 +201,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const Document document = RandomDocument(data);
     StandInControl control(LineCodecFor(document.lineCode));
     control.Fill(document.lines, document.kept, document.decoder);
-    const LineCodec& codec = control.Model().Codec();
     while (data.remaining_bytes() > 0) {
         switch (data.ConsumeIntegralInRange(0, 4)) {
         case 0: {
