@@ -89,6 +89,15 @@ std::size_t FileSize(int fd) {
     return sys::Fstat(fd, &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
 }
 
+// About how many bytes the lines of the file open on fd take in the code they cross into the
+// control in, judged by its first megabyte.
+std::size_t LineBytes(int fd, KanjiCode code) {
+    std::string sample(std::size_t{1} << 20, '\0');
+    const ssize_t got = sys::Read(fd, sample.data(), sample.size(), 0);
+    sample.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return LineBytesFor(code, FileSize(fd), sample);
+}
+
 // The system's text for an error number, in the user's language where it has one.
 AnsiString SystemReason(int code) {
     return std::strerror(code);
@@ -235,12 +244,13 @@ bool ZuvEditor::LoadFrom(const AnsiString& path, int fd, KanjiCode code) {
         // no more bytes than UTF-8.
         converter.SetLongestLine(TScintillaEdit::kLongestLine);
         Reading reading = PrepareReading(converter, code);
+        const std::size_t lineBytes = LineBytes(fd, reading.code);
         messageBox->ShowNotice(DisplayFileName(path) + kLoadingNotice);
         noticeShown = true;
-        if (!Fill(*view, converter, reading, FileSize(fd), readHash)) {
+        if (!Fill(*view, converter, reading, lineBytes, readHash)) {
             reading = ReadingIn(converter, converter.DetectCode(), false);
             readHash = ContentHash();
-            Fill(*view, converter, reading, FileSize(fd), readHash);
+            Fill(*view, converter, reading, LineBytes(fd, reading.code), readHash);
         }
         messageBox->HideNotice();
         // Recorded only once the text is in the control, so a failed fill keeps the old

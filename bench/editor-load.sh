@@ -42,7 +42,8 @@
 #                             [--zuvedit-only] [--against OTHER_BUILD_DIR] [BUILD_DIR]
 # (size 0 is a file of a few lines: the editor's own start-up; size line20 is 20 MB of
 # the corpus with its line ends made spaces, one line; size 91u8 is the 91 MB corpus in
-# UTF-8, 115 MB)
+# UTF-8, 115 MB; 91euc the 91 MB corpus in EUC-JP, 91x0212 that with a JIS X 0212 character
+# starting every 100th line)
 # Results: bench/results/editor-load-latest.txt (editor-keys-latest.txt with --keys)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -116,7 +117,10 @@ corpus_file() {
     273) echo bench/corpus/corpus-x3-sjis.txt ;;
     line20) echo bench/corpus/corpus-line20-sjis.txt ;;
     91u8) echo bench/corpus/corpus-utf8.txt ;;
-    *) echo "editor-load: no corpus of $1 MB (0, 10, 91, 273, line20 or 91u8)" >&2; exit 2 ;;
+    91euc) echo bench/corpus/corpus-euc.txt ;;
+    91x0212) echo bench/corpus/corpus-euc-x0212.txt ;;
+    *) echo "editor-load: no corpus of $1 MB (0, 10, 91, 273, line20, 91u8, 91euc or 91x0212)" >&2
+       exit 2 ;;
   esac
 }
 

@@ -813,7 +813,9 @@ LineConversion BryKanjiFilter::AppendConverted(std::string_view line, KanjiCode 
     } else if (from == EUC && to == UTF8) {
         AppendVia(out, 3 * length + 4,
                   [&](unsigned char* p) { return EucToUtf8Into<lineEnds>(in, length, p, tally); });
-    } else if ((from == JIS && to == UTF8) || (from == UTF8 && (to == JIS || to == EUC))) {
+    } else if (from == UTF8 && to == EUC) {
+        AppendUtf8ToEuc<lineEnds>(line, out, tally);
+    } else if ((from == JIS && to == UTF8) || (from == UTF8 && to == JIS)) {
         AppendThroughSjis<lineEnds>(line, from, to, out, tally);
     } else {
         out.append(line);
@@ -842,6 +844,37 @@ void BryKanjiFilter::AppendThroughSjis(std::string_view line, KanjiCode from, Ka
     if (notedFrom != nullptr) {
         std::sort(notedFrom, tally.getaLine);
     }
+}
+
+// Text without a JIS X 0212 character goes through Shift_JIS in one piece, as any other; only
+// where that wrote a 〓 is it converted again, in the pieces between those characters.
+template <bool lineEnds>
+void BryKanjiFilter::AppendUtf8ToEuc(std::string_view line, AnsiString& out, Tally& tally) {
+    using enum KanjiCode;
+    const std::size_t before = out.size();
+    const Tally start = tally;
+    AppendThroughSjis<lineEnds>(line, UTF8, EUC, out, tally);
+    if (!writesX0212 || tally.geta == start.geta) {
+        return;
+    }
+    out.resize(before);
+    tally = start;
+    const cp932::FileForms& forms = cp932::GetFileForms();
+    std::size_t piece = 0;
+    for (std::size_t i = 0; i < line.size();) {
+        const std::size_t at = i;
+        const char32_t c = utf8::Next(line, i);
+        const std::uint16_t code = c < forms.x0212Code.size() ? forms.x0212Code[c] : 0;
+        if (code == 0) {
+            continue;
+        }
+        AppendThroughSjis<lineEnds>(line.substr(piece, at - piece), UTF8, EUC, out, tally);
+        const char x0212[] = {static_cast<char>(kSS3), static_cast<char>(code >> 8),
+                              static_cast<char>(code & 0xFF)};
+        out.append(x0212, sizeof x0212);
+        piece = i;
+    }
+    AppendThroughSjis<lineEnds>(line.substr(piece), UTF8, EUC, out, tally);
 }
 
 // The scratch only grows, and is not cleared: only what the steps write takes memory.

@@ -51,6 +51,10 @@ public:
     // that gives (the NEC-selected rows 89-92 become 〓), in one step; off by default, when
     // those rows are kept.
     void SetThroughSjis(bool through) { throughSjis = through; }
+    // UTF-8 converted into EUC writes a character CP932 has no code for as the JIS X 0212
+    // character it was read from (SS3 and two bytes) where there is one, not as 〓; off by
+    // default: only text read from EUC holds such characters as that code's own.
+    void SetWritesX0212(bool writes) { writesX0212 = writes; }
 
     // The JIS shift state that reading a line starts in: ASCII after SetSourceCode.
     enum JisMode : std::uint8_t { JisAscii = 0, JisKatakana = 1, JisKanji = 2 };
@@ -119,6 +123,9 @@ private:
     template <bool lineEnds>
     void AppendThroughSjis(std::string_view line, KanjiCode from, KanjiCode to, AnsiString& out,
                            Tally& tally);
+    // From UTF-8 into EUC by way of Shift_JIS, with the JIS X 0212 characters where wanted.
+    template <bool lineEnds>
+    void AppendUtf8ToEuc(std::string_view line, AnsiString& out, Tally& tally);
     AnsiString Converted(const AnsiString& line, KanjiCode from, KanjiCode to);
     // Gives step room for bound bytes in the scratch and appends what it wrote to out.
     template <typename Step> void AppendVia(AnsiString& out, std::size_t bound, Step step);
@@ -170,6 +177,7 @@ private:
     KanjiCode targetCode = KanjiCode::UNKNOWN;
     std::uint8_t jisMode = JisAscii;
     bool throughSjis = false;
+    bool writesX0212 = false;
     std::unique_ptr<unsigned char[]> converted; // a step's output before it is appended
     AnsiString sjisStep; // the first step's output on the way through Shift_JIS
     std::size_t convertedRoom = 0;

@@ -432,6 +432,10 @@ void FillX0212(FileForms& f) {
             }
             f.x0212[static_cast<size_t>((first - 0xA1) * 94 + second - 0xA1)] =
                 static_cast<char16_t>(*c);
+            // The first of two codes for one character is its code.
+            if (f.code[*c] == FileForms::kNoCode && f.x0212Code[*c] == 0) {
+                f.x0212Code[*c] = static_cast<std::uint16_t>(first << 8 | second);
+            }
         }
     }
 }

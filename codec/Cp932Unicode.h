@@ -68,6 +68,9 @@ struct FileForms {
     // Per JIS X 0212 character, (first - 0xA1) * 94 + second - 0xA1 of its EUC bytes after
     // SS3: the character as glibc's "EUC-JP" maps it, or 0.
     std::array<char16_t, 94 * 94> x0212{};
+    // Per BMP character CP932 has no code for: the EUC bytes after SS3 of the JIS X 0212
+    // character that maps to it (first << 8 | second), or 0.
+    std::array<std::uint16_t, 0x10000> x0212Code{};
 };
 const FileForms& GetFileForms();
 

@@ -15,7 +15,11 @@ public:
     SourceLineWriter(BryKanjiFilter& kanjiFilter, KanjiCode kanjiCode, KanjiCode keptCode,
                      const GetaReport& report, KanjiCode lineCode)
         : filter(kanjiFilter), writer(kanjiFilter, kanjiCode, none, report, lineCode),
-          asReadWins(kanjiCode == keptCode) {}
+          asReadWins(kanjiCode == keptCode) {
+        // In a document read in EUC, the characters CP932 has not are those read as JIS X 0212
+        // characters (what is typed there is cut to CP932): they go back as such.
+        filter.SetWritesX0212(keptCode == KanjiCode::EUC);
+    }
 
     // Whether a line given with its bytes as read is written with them.
     bool WritesAsRead() const { return asReadWins; }

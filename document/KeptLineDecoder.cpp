@@ -4,14 +4,14 @@
 
 #include <memory>
 
-DocumentModel::KeptLineDecoder KeptLineDecoderFor(KanjiCode code) {
+DocumentModel::KeptLineDecoder KeptLineDecoderFor(KanjiCode code, KanjiCode lineCode) {
     auto filter = std::make_shared<BryKanjiFilter>();
-    return [code, filter](const LineAsRead& line) {
+    return [code, lineCode, filter](const LineAsRead& line) {
         filter->SetSourceCode(code);
-        filter->SetTargetCode(KanjiCode::SJIS);
+        filter->SetTargetCode(lineCode);
         filter->SetJisMode(static_cast<BryKanjiFilter::JisMode>(line.jis.start));
-        AnsiString sjis;
-        filter->ConvertLineTo(line.bytes, sjis);
-        return sjis;
+        AnsiString text;
+        filter->ConvertLineTo(line.bytes, text);
+        return text;
     };
 }

@@ -1,6 +1,7 @@
 // Random documents in each code through random edits, undos, redos and saves, on a stand-in
 // for the edit control: every line unchanged since the fill is saved with its bytes as read,
 // every other as its text, and a saved document read again saves the same.
+#include "codec/BryKanjiFilter.h"
 #include "document/KeptLineDecoder.h"
 #include "document/LineCodes.h"
 #include "tests/checks/StandInControl.h"
@@ -30,12 +31,13 @@ void Check(bool condition, int line = __builtin_LINE()) {
 constexpr KanjiCode kCodes[] = {KanjiCode::SJIS, KanjiCode::EUC, KanjiCode::JIS, KanjiCode::UTF8};
 
 // Pieces random bytes seldom make: duplicate codes and their preferred forms, kanji, lead
-// bytes without a trail, escapes of JIS; in UTF-8 kana, emoji, an accented letter and a
-// character cut short.
+// bytes without a trail, escapes of JIS, JIS X 0212 characters of EUC (one CP932 has too);
+// in UTF-8 kana, emoji, an accented letter, a JIS X 0212 kanji and a character cut short.
 constexpr std::string_view kPieces[] = {
-    "\xed\x40", "\xfa\x5c",     "\x87\x90",         "\x81\xe0", "\x88\x9f", "\x82",
-    "\xff",     "\x1b$B",       "\x1b(B",           "\x1b(J",   "\x30\x21", "a",
-    "\xb0\xa1", "\xe3\x81\x82", "\xf0\x9f\x98\x80", "\xc3\xa9", "\xe3\x81"};
+    "\xed\x40",     "\xfa\x5c",     "\x87\x90",     "\x81\xe0",     "\x88\x9f",         "\x82",
+    "\xff",         "\x1b$B",       "\x1b(B",       "\x1b(J",       "\x30\x21",         "a",
+    "\xb0\xa1",     "\x8f\xb0\xa1", "\x8f\xa2\xb7", "\xe3\x81\x82", "\xf0\x9f\x98\x80", "\xc3\xa9",
+    "\xe4\xb8\x82", "\xe3\x81"};
 
 std::string RandomBytes(FuzzedDataProvider& data) {
     std::string bytes;
@@ -59,6 +61,7 @@ std::string RandomLine(FuzzedDataProvider& data) {
 }
 
 struct Document {
+    KanjiCode code;
     KanjiCode lineCode;
     std::vector<std::string> lines;
     KeptLines kept;
@@ -70,14 +73,18 @@ Document RandomDocument(FuzzedDataProvider& data) {
     const KanjiCode code =
         kCodes[data.ConsumeIntegralInRange<std::size_t>(0, std::size(kCodes) - 1)];
     Document document;
+    document.code = code;
     document.lineCode = LineCodeFor(code);
     if (document.lineCode != code) {
-        document.decoder = KeptLineDecoderFor(code);
+        document.decoder = KeptLineDecoderFor(code, document.lineCode);
     }
     const int count = data.ConsumeIntegralInRange(1, 12);
     for (int i = 0; i < count; ++i) {
         std::string bytes = RandomLine(data);
         if (!document.decoder || data.ConsumeBool()) {
+            if (document.decoder && document.lineCode == KanjiCode::UTF8) {
+                bytes = document.decoder({bytes, {}}); // an EUC line's text, as reading makes it
+            }
             document.saved.push_back({bytes, std::nullopt});
             document.lines.push_back(std::move(bytes));
             continue;
@@ -91,6 +98,25 @@ Document RandomDocument(FuzzedDataProvider& data) {
         document.kept.push_back(kept);
     }
     return document;
+}
+
+// A changed line of an EUC document, written in EUC, reads back as it is shown, its JIS X 0212
+// characters too, unless a 〓 went for a character EUC cannot hold.
+void CheckWrittenInEuc(std::string_view shown) {
+    BryKanjiFilter filter;
+    filter.SetSourceCode(KanjiCode::UTF8);
+    filter.SetTargetCode(KanjiCode::EUC);
+    filter.SetThroughSjis(true);
+    filter.SetWritesX0212(true);
+    AnsiString euc;
+    if (filter.ConvertLineTo(shown, euc).geta != 0) {
+        return;
+    }
+    filter.SetSourceCode(KanjiCode::EUC);
+    filter.SetTargetCode(KanjiCode::UTF8);
+    AnsiString back;
+    filter.ConvertLineTo(euc, back);
+    Check(back == shown);
 }
 
 // Back to the start of the character that position is in.
@@ -146,13 +172,16 @@ SavedLines CheckSave(StandInControl& control, const Document& document) {
         const std::string_view shown = control.Line(line);
         Check(codec.Decode(each.bytes) == shown ||
               (HasRawBytes(shown) && each.bytes == codec.Encode(shown)));
+        if (document.code == KanjiCode::EUC) {
+            CheckWrittenInEuc(shown);
+        }
     }
     return saved;
 }
 
 // The saved lines read again, as a file's lines are, save as they are.
 void CheckReadAgain(const SavedLines& saved, const Document& document) {
-    Document again{document.lineCode, {}, {}, document.decoder, {}};
+    Document again{document.code, document.lineCode, {}, {}, document.decoder, {}};
     for (std::size_t i = 0; i < saved.size(); ++i) {
         again.lines.push_back(saved[i].bytes);
         if (saved[i].asRead) {
@@ -172,12 +201,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const Document document = RandomDocument(data);
     StandInControl control(LineCodecFor(document.lineCode));
     control.Fill(document.lines, document.kept, document.decoder);
-    const LineCodec& codec = control.Model().Codec();
     while (data.remaining_bytes() > 0) {
         switch (data.ConsumeIntegralInRange(0, 4)) {
         case 0: {
             const int position = RandomPosition(data, control.Text());
-            control.Insert(position, Typed(data, codec));
+            control.Insert(position, Typed(data, EntryCodecFor(document.code)));
             break;
         }
         case 1: {

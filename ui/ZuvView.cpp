@@ -57,7 +57,7 @@ void ZuvView::SetLines(const TStringList& lines, LineOrigins origins) {
     const KanjiCode code = origins.code;
     TScintillaEdit::KeptLineDecoder toSjis;
     if (!origins.kept.empty()) {
-        toSjis = KeptLineDecoderFor(code);
+        toSjis = KeptLineDecoderFor(code, KanjiCode::SJIS);
     }
     form->SetLines(lines, std::move(origins.kept), std::move(toSjis));
     keptCode = code;
@@ -68,22 +68,22 @@ void ZuvView::SetLines(const TStringList& lines, LineOrigins origins) {
 void ZuvView::FillLines(KanjiCode code, std::size_t sizeHint,
                         const std::function<void(const TScintillaEdit::LineSink&)>& produce) {
     const KanjiCode lines = LineCodeFor(code);
-    form->FillLines(sizeHint, KeptLineDecoderFor(code), produce, LineCodecFor(lines));
+    form->FillLines(sizeHint, KeptLineDecoderFor(code, lines), produce, LineCodecFor(lines));
     keptCode = code;
     lineCode = lines;
-    form->FindBar->SetCp932Only(lines != KanjiCode::UTF8);
+    form->ViewEdit->SetEntryCodec(EntryCodecFor(code));
+    form->FindBar->SetCp932Only(code != KanjiCode::UTF8);
 }
 
 void ZuvView::UseCode(KanjiCode code) {
-    const KanjiCode lines = LineCodeFor(code);
     TScintillaEdit& edit = *form->ViewEdit;
-    if (lines == KanjiCode::UTF8 && lineCode != KanjiCode::UTF8) {
-        edit.SetLineCodec(LineCodecFor(lines));
-        lineCode = lines;
+    if (code == KanjiCode::UTF8 && lineCode != KanjiCode::UTF8) {
+        edit.SetLineCodec(LineCodecFor(KanjiCode::UTF8));
+        lineCode = KanjiCode::UTF8;
         keptCode = KanjiCode::UNKNOWN;
     }
-    edit.SetEntryCodec(LineCodecFor(lines));
-    form->FindBar->SetCp932Only(lines != KanjiCode::UTF8);
+    edit.SetEntryCodec(EntryCodecFor(code));
+    form->FindBar->SetCp932Only(code != KanjiCode::UTF8);
 }
 
 void ZuvView::ShowStatus(const AnsiString& fileName, KanjiCode kanjiCode, NewlineType newlineType) {

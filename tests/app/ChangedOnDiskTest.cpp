@@ -224,7 +224,7 @@ TEST_P(ReloadTest, OffersToReadAgainAnUnchangedDocument) {
         TStringList reread;
         reread.Add(std::string(zuvtest::kSjisLine));
         reread.Add(zuvtest::kAsciiLine);
-        EXPECT_EQ(*editor->View()->GetLines(), reread);
+        EXPECT_EQ(zuvtest::AsSjis(*editor->View()->GetLines(), editor->View()->LineCode()), reread);
         EXPECT_FALSE(editor->View()->IsModified());
     } else {
         EXPECT_EQ(*editor->View()->GetLines(), before);

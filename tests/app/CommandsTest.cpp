@@ -426,7 +426,10 @@ TEST_P(CommandFlowTest, FollowsItsFlow) {
     if (c.before.modified) {
         Form(*editor).ViewEdit->SendScintilla(QsciScintillaBase::SCI_ADDTEXT, 1, "x");
     }
-    const TStringList before = *editor->View()->GetLines();
+    const auto text = [&] {
+        return zuvtest::AsSjis(*editor->View()->GetLines(), editor->View()->LineCode());
+    };
+    const TStringList before = text();
     {
         zuvtest::DialogScript script;
         Script(script, c.answers);
@@ -454,8 +457,7 @@ TEST_P(CommandFlowTest, FollowsItsFlow) {
     EXPECT_EQ(Form(*editor).StatusText(1), BryNewlineFilter::TypeToName(after.newlineType));
     // The text is the file opened, or else what it was.
     const TStringList opened = zuvtest::ListOf({zuvtest::kAsciiLine, zuvtest::kSjisLine});
-    EXPECT_EQ(*editor->View()->GetLines(),
-              editor->FileName() == Path("other.txt") ? opened : before);
+    EXPECT_EQ(text(), editor->FileName() == Path("other.txt") ? opened : before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CommandFlowTest, ::testing::ValuesIn(kFlows),

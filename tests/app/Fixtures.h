@@ -4,6 +4,7 @@
 #include "codec/BryKanjiFilter.h"
 #include "codec/BryNewlineFilter.h"
 #include "codec/LineEnds.h"
+#include "platform/TStringList.h"
 
 #include <cstring>
 #include <string>
@@ -28,6 +29,15 @@ inline std::string JapaneseLine(KanjiCode code) {
     default:
         return kSjisLine;
     }
+}
+
+// A document's lines as Shift_JIS, from the code they cross the control's boundary in, as the
+// tables here give them.
+inline TStringList AsSjis(const TStringList& lines, KanjiCode lineCode) {
+    BryKanjiFilter filter;
+    filter.SetSourceCode(lineCode);
+    filter.SetTargetCode(KanjiCode::SJIS);
+    return lineCode == KanjiCode::SJIS ? lines : *filter.ConvertLines(lines);
 }
 
 inline std::string LineEnd(NewlineType type) {

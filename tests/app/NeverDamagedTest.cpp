@@ -91,8 +91,8 @@ struct RoundTripCase {
 const RoundTripCase kRoundTrips[] = {
     {"Euc", &kEuc, "EUC", kEuc, 0,
      File({"78 A4 A2", "61 8F B0 A1 33", "F9 A1", "80 41", "61 62 63"})},
-    {"EucTheChangedLineHoldsTheGeta", &kEuc, "EUC", kEuc, 1,
-     File({"A4 A2", "78 61 A2 AE 33", "F9 A1", "80 41", "61 62 63"})},
+    {"EucTheChangedLineKeepsItsJisX0212Character", &kEuc, "EUC", kEuc, 1,
+     File({"A4 A2", "78 61 8F B0 A1 33", "F9 A1", "80 41", "61 62 63"})},
     // Kanji mode that runs across a line end comes back as it was; changed, in this
     // program's form.
     {"Jis", &kJis, "JIS", kJis, 2,
@@ -184,6 +184,8 @@ const std::string kUnmappable = File({"61", "FB FC 82 A0 FB FC", "F0 40"});
 const std::string kUnmappableUtf8 = File({"61", "E9 AB 99 E3 81 82 E9 AB 99", "EE 80 80"});
 // 😀 and 한 on line 2, é on line 3: no Shift_JIS form.
 const std::string kWideUtf8 = File({"61", "F0 9F 98 80 E3 81 82 ED 95 9C", "C3 A9"});
+// EUC: JIS X 0212 characters, 丂 twice on line 2 and 丄 on line 3, no Shift_JIS form.
+const std::string kX0212 = File({"A4 A2", "8F B0 A1 61 8F B0 A1", "8F B0 A2"});
 const char kGetaQuestion[] = "3個の文字は〓になっちゃうよ（最初は2行目）。\n保存する？";
 
 void StoreTxtSetting(const char* kanji, const char* newline) {
@@ -252,7 +254,15 @@ INSTANTIATE_TEST_SUITE_P(
         QuestionCase{"Utf8ToJisNo", "JIS", Reply::No, "", &kUnmappableUtf8, "UTF-8"},
         QuestionCase{"Utf8ToSjisYes", "SJIS", Reply::Yes,
                      Hex("78 61 0A 81 AC 82 A0 81 AC 0A 81 AC 0A"), &kWideUtf8, "UTF-8"},
-        QuestionCase{"Utf8ToSjisNo", "SJIS", Reply::No, "", &kWideUtf8, "UTF-8"}),
+        QuestionCase{"Utf8ToSjisNo", "SJIS", Reply::No, "", &kWideUtf8, "UTF-8"},
+        QuestionCase{"EucX0212ToSjisYes", "SJIS", Reply::Yes,
+                     Hex("78 82 A0 0A 81 AC 61 81 AC 0A 81 AC 0A"), &kX0212, "EUC"},
+        QuestionCase{"EucX0212ToSjisNo", "SJIS", Reply::No, "", &kX0212, "EUC"},
+        QuestionCase{"EucX0212ToJisYes", "JIS", Reply::Yes,
+                     Hex("78 1B 24 42 24 22 1B 28 4A 0A 1B 24 42 22 2E 1B 28 42 61 1B 24 42 22 "
+                         "2E 1B 28 4A 0A 1B 24 42 22 2E 1B 28 4A 0A"),
+                     &kX0212, "EUC"},
+        QuestionCase{"EucX0212ToJisNo", "JIS", Reply::No, "", &kX0212, "EUC"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // Saving in Shift_JIS writes every character as it is: no question.
@@ -354,20 +364,38 @@ TEST_F(NeverDamaged, ASjisDocumentSavedAsUtf8TakesEveryCharacter) {
     EXPECT_EQ(Saved(), File({"F0 9F 98 80 ED 95 9C E3 81 82"}));
 }
 
-// A JIS X 0212 character of an EUC file shows as 〓; saved as JIS, that 〓 is in the text
-// and is written without a question.
-TEST_F(NeverDamaged, GetaOnScreenIsNoQuestion) {
+// A JIS X 0212 character of an EUC file (丂) is shown as itself, saved as itself in UTF-8
+// without a question, and, in EUC again, as its three bytes, its line changed or not.
+TEST_F(NeverDamaged, AJisX0212CharacterIsShownAndKeptInEveryCodeThatHoldsIt) {
     const auto editor = Open(File({"A4 A2", "61 8F B0 A1 33"}));
-    {
+    EXPECT_EQ(Form(*editor).ViewEdit->text(1), QStringLiteral("a丂3\n"));
+    const auto saveAs = [&](const char* code) {
         zuvtest::DialogScript script;
         script.File(dir.File("saved.txt"));
-        script.Codes("JIS", "CRLF");
+        script.Codes(code, "CRLF");
         Form(*editor).MainMenu_File_SaveAs->trigger();
-        EXPECT_TRUE(script.AllStepsRun());
-        EXPECT_TRUE(script.Unexpected().empty());
-    }
-    EXPECT_EQ(zuvtest::ReadBytes(dir.File("saved.txt")),
-              File({"1B 24 42 24 22 1B 28 4A", "61 1B 24 42 22 2E 1B 28 42 33"}));
+        EXPECT_TRUE(script.AllStepsRun()) << code;
+        EXPECT_TRUE(script.Unexpected().empty()) << code;
+        return zuvtest::ReadBytes(dir.File("saved.txt"));
+    };
+    EXPECT_EQ(saveAs("UTF-8"), File({"E3 81 82", "61 E4 B8 82 33"}));
+    EXPECT_EQ(saveAs("EUC"), File({"A4 A2", "61 8F B0 A1 33"}));
+    TypeAt(*editor, 1, "x");
+    EXPECT_EQ(saveAs("UTF-8"), File({"E3 81 82", "78 61 E4 B8 82 33"}));
+    EXPECT_EQ(saveAs("EUC"), File({"A4 A2", "78 61 8F B0 A1 33"}));
+}
+
+// What is typed into an EUC document is cut to CP932 as ever: a character of JIS X 0212
+// typed there is 〓, and so written.
+TEST_F(NeverDamaged, TypedTextInAnEucDocumentIsCutToCp932) {
+    const auto editor = Open(File({"A4 A2", "61"}));
+    QApplication::clipboard()->setText(QStringLiteral("丂é"));
+    Form(*editor).ViewEdit->PasteFromClipboard();
+    EXPECT_EQ(Form(*editor).ViewEdit->text(0), QStringLiteral("〓〓あ\n"));
+    zuvtest::DialogScript script;
+    Form(*editor).MainMenu_File_Save->trigger();
+    EXPECT_TRUE(script.Records().empty());
+    EXPECT_EQ(Saved(), File({"A2 AE A2 AE A4 A2", "61"}));
 }
 
 } // namespace

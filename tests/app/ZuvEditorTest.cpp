@@ -30,7 +30,9 @@ protected:
         return std::make_unique<ZuvEditor>(zuvtest::ListOf({arguments.begin(), arguments.end()}));
     }
     static TZuvViewForm& Form(const ZuvEditor& editor) { return *editor.View()->Form(); }
-    static TStringList Text(const ZuvEditor& editor) { return *editor.View()->GetLines(); }
+    static TStringList Text(const ZuvEditor& editor) {
+        return zuvtest::AsSjis(*editor.View()->GetLines(), editor.View()->LineCode());
+    }
     // Types a character, as a user edit that sets the modified flag.
     static void Edit(ZuvEditor& editor) {
         Form(editor).ViewEdit->SendScintilla(QsciScintillaBase::SCI_ADDTEXT, 1, "x");

@@ -176,6 +176,91 @@ INSTANTIATE_TEST_SUITE_P(
         LossCase{"an euc pair unassigned in cp932", EUC, UTF8, "A9 A1", "E3 80 93", 1, false}),
     zuvtest::CaseName());
 
+// UTF-8 into EUC with the JIS X 0212 characters written as themselves, a line at a time and
+// as whole lines ended by LF.
+struct X0212Case {
+    const char* name;
+    const char* input;
+    const char* output;
+    std::size_t geta;
+    friend void PrintTo(const X0212Case& c, std::ostream* os) { *os << c.name; }
+};
+
+class X0212FromUtf8 : public testing::TestWithParam<X0212Case> {};
+
+TEST_P(X0212FromUtf8, WritesThemAndGetaForTheRest) {
+    const X0212Case& c = GetParam();
+    BryKanjiFilter filter;
+    filter.SetSourceCode(UTF8);
+    filter.SetTargetCode(EUC);
+    filter.SetWritesX0212(true);
+    AnsiString out;
+    EXPECT_EQ(filter.ConvertLineTo(Hex(c.input), out).geta, c.geta);
+    EXPECT_EQ(out, Hex(c.output));
+    AnsiString whole;
+    std::size_t lines = 0;
+    std::vector<std::size_t> getaLines;
+    const std::string twice = Hex(c.input) + "\n" + Hex(c.input) + "\n";
+    EXPECT_EQ(filter.ConvertLinesTo(twice, "\n", whole, lines, &getaLines).geta, 2 * c.geta);
+    EXPECT_EQ(whole, Hex(c.output) + "\n" + Hex(c.output) + "\n");
+    EXPECT_EQ(lines, 2u);
+    std::vector<std::size_t> expectedLines(c.geta, 0);
+    expectedLines.insert(expectedLines.end(), c.geta, 1);
+    EXPECT_EQ(getaLines, expectedLines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, X0212FromUtf8,
+    testing::Values(
+        X0212Case{"one between kanji", "E3 81 82 E4 B8 82 E3 81 82", "A4 A2 8F B0 A1 A4 A2", 0},
+        X0212Case{"two in a row then ascii", "E4 B8 82 E4 B8 84 61", "8F B0 A1 8F B0 A2 61", 0},
+        X0212Case{"an accented letter", "63 61 66 C3 A9", "63 61 66 8F AB B1", 0},
+        X0212Case{"an emoji beside one stays geta", "F0 9F 98 80 E4 B8 82", "A2 AE 8F B0 A1", 1},
+        // A character CP932 holds goes its way even where JIS X 0212 has it too.
+        X0212Case{"an ibm extension stays geta", "E9 AB 99 E4 B8 82", "A2 AE 8F B0 A1", 1},
+        X0212Case{"the wave dash of cp932", "EF BD 9E", "A1 C1", 0},
+        X0212Case{"an invalid byte before one", "FF E4 B8 82", "A2 AE 8F B0 A1", 1}),
+    zuvtest::CaseName());
+
+// Every JIS X 0212 character glibc maps that CP932 has not comes back to its three bytes from
+// UTF-8; one that CP932 has comes back as that character, or as a 〓 that is counted.
+TEST(X0212FromUtf8, EveryCharacterComesBackThroughUtf8) {
+    BryKanjiFilter toUtf8;
+    toUtf8.SetSourceCode(EUC);
+    toUtf8.SetTargetCode(UTF8);
+    BryKanjiFilter back;
+    back.SetSourceCode(UTF8);
+    back.SetTargetCode(EUC);
+    back.SetWritesX0212(true);
+    int exact = 0;
+    for (int first = 0xA1; first <= 0xFE; ++first) {
+        for (int second = 0xA1; second <= 0xFE; ++second) {
+            const std::string euc{'\x8F', static_cast<char>(first), static_cast<char>(second)};
+            AnsiString utf8;
+            if (toUtf8.ConvertLineTo(euc, utf8).geta != 0) {
+                continue; // no character there
+            }
+            AnsiString written;
+            const std::size_t geta = back.ConvertLineTo(utf8, written).geta;
+            AnsiString reread;
+            toUtf8.ConvertLineTo(written, reread);
+            SCOPED_TRACE(testing::Message() << std::hex << first << ' ' << second);
+            if (written == euc) {
+                ++exact;
+                EXPECT_EQ(geta, 0u);
+            } else {
+                EXPECT_TRUE(reread == utf8 || (written == Hex("A2 AE") && geta == 1));
+                AnsiString sjis;
+                BryKanjiFilter cp932;
+                cp932.SetSourceCode(UTF8);
+                cp932.SetTargetCode(SJIS);
+                EXPECT_EQ(cp932.ConvertLineTo(utf8, sjis).geta, 0u) << "CP932 holds it";
+            }
+        }
+    }
+    EXPECT_GT(exact, 5000);
+}
+
 // The 〓 of both steps through Shift_JIS are told their lines in order.
 TEST(Utf8WholeLines, TellGetaTheirLinesInOrder) {
     BryKanjiFilter filter;

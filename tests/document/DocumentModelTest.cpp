@@ -38,7 +38,8 @@ const SavedLines kSaved{Plain("first"), Plain(kDuplicateCode), Kept(kA, kKanjiMo
                         Kept(kA, kEscaped), Plain("last")};
 
 void FillJis(StandInControl& control) {
-    control.Fill(kLines, {kKanjiMode, kEscaped}, KeptLineDecoderFor(KanjiCode::JIS));
+    control.Fill(kLines, {kKanjiMode, kEscaped},
+                 KeptLineDecoderFor(KanjiCode::JIS, KanjiCode::SJIS));
 }
 
 // Every line that is still a line as filled is saved as it was.
@@ -281,7 +282,7 @@ TEST_P(JisShiftTest, KeptLineCarriesItsShiftStates) {
     const ShiftCase& c = GetParam();
     StandInControl control;
     control.Fill({"before", c.sjis, "after"}, {KeptLine{1, c.asRead.bytes, c.asRead.jis}},
-                 KeptLineDecoderFor(KanjiCode::JIS));
+                 KeptLineDecoderFor(KanjiCode::JIS, KanjiCode::SJIS));
     control.Insert(0, "top\n");
     control.Insert(LineStart(control, 3), "x");
     EXPECT_EQ(control.Save(),
@@ -315,7 +316,7 @@ TEST(DocumentModelTest, LinesOfManyBatchesComeBackInOrder) {
         saved.push_back(Plain(lines.back()));
     }
     StandInControl control;
-    control.Fill(lines, kept, KeptLineDecoderFor(KanjiCode::JIS));
+    control.Fill(lines, kept, KeptLineDecoderFor(KanjiCode::JIS, KanjiCode::SJIS));
     ASSERT_GT(control.Text().size(), std::size_t{4} << 20);
     EXPECT_TRUE(control.Save() == saved);
     control.Insert(LineStart(control, 90005), "a");

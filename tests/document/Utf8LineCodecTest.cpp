@@ -1,4 +1,5 @@
 #include "document/Utf8LineCodec.h"
+#include "document/KeptLineDecoder.h"
 #include "document/LineCodes.h"
 #include "tests/checks/StandInControl.h"
 #include "tests/support/CaseName.h"
@@ -96,6 +97,8 @@ struct CodeCase {
     const char* name;
     KanjiCode file;
     KanjiCode lines;
+    bool keepsTyped;       // what is typed goes in as it is, not cut to CP932
+    std::size_t lineBytes; // about, of a file of 1000 bytes like "あa" in EUC
     friend void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -106,15 +109,23 @@ TEST_P(LineCodeTest, UnicodeDocumentsKeepTheirOwnLines) {
     EXPECT_EQ(LineCodeFor(c.file), c.lines);
     // A character Shift_JIS has not tells the codecs apart.
     EXPECT_EQ(LineCodecFor(c.lines).Decode(kEmoji) == kEmoji, c.lines == KanjiCode::UTF8);
+    std::string typed;
+    EXPECT_EQ(!EntryCodecFor(c.file).NormalizeInsertion(kEmoji, typed), c.keepsTyped);
+    EXPECT_EQ(LineBytesFor(c.file, 1000,
+                           "\xa4\xa2"
+                           "a"),
+              c.lineBytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(LineCodesTest, LineCodeTest,
-                         testing::Values(CodeCase{"sjis", KanjiCode::SJIS, KanjiCode::SJIS},
-                                         CodeCase{"jis", KanjiCode::JIS, KanjiCode::SJIS},
-                                         CodeCase{"euc", KanjiCode::EUC, KanjiCode::SJIS},
-                                         CodeCase{"utf8", KanjiCode::UTF8, KanjiCode::UTF8},
-                                         CodeCase{"unknown", KanjiCode::UNKNOWN, KanjiCode::SJIS}),
-                         zuvtest::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    LineCodesTest, LineCodeTest,
+    testing::Values(CodeCase{"sjis", KanjiCode::SJIS, KanjiCode::SJIS, false, 1000},
+                    CodeCase{"jis", KanjiCode::JIS, KanjiCode::SJIS, false, 1000},
+                    // Its JIS X 0212 characters have no place in CP932.
+                    CodeCase{"euc", KanjiCode::EUC, KanjiCode::UTF8, false, 1333},
+                    CodeCase{"utf8", KanjiCode::UTF8, KanjiCode::UTF8, true, 1000},
+                    CodeCase{"unknown", KanjiCode::UNKNOWN, KanjiCode::SJIS, false, 1000}),
+    zuvtest::CaseName());
 
 // A UTF-8 document: a line with an invalid byte, one of characters Shift_JIS has not, ASCII.
 const std::vector<std::string> kUtf8Lines{"a" + kInvalid + "b", kEmoji + kHangul, "last"};
@@ -161,6 +172,57 @@ INSTANTIATE_TEST_SUITE_P(
                                  c.Undo();
                              },
                              kUtf8Lines}),
+    zuvtest::CaseName());
+
+// An EUC document: a JIS X 0212 character (丂) kept with its bytes as read, as the editor
+// reads it, between two plain lines.
+const std::string kX0212Euc = "a\x8f\xb0\xa1z";
+const std::string kX0212Text = "a\xe4\xb8\x82z";
+const KeptLine kX0212Line{1, kX0212Euc, {}};
+const std::vector<std::string> kEucLines{"\xe3\x81\x82", kX0212Text, "last"};
+
+struct EucEditCase {
+    const char* name;
+    std::function<void(StandInControl&)> edit;
+    std::vector<Saved> saved;
+    friend void PrintTo(const EucEditCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class EucEditTest : public testing::TestWithParam<EucEditCase> {};
+
+// Unchanged, the line goes with its bytes as read; changed, as its text, which still holds
+// the character.
+TEST_P(EucEditTest, TheJisX0212CharacterStaysInItsLine) {
+    StandInControl control(LineCodecFor(LineCodeFor(KanjiCode::EUC)));
+    control.Fill(kEucLines, {kX0212Line},
+                 KeptLineDecoderFor(KanjiCode::EUC, LineCodeFor(KanjiCode::EUC)));
+    EXPECT_EQ(control.Line(1), kX0212Text);
+    GetParam().edit(control);
+    EXPECT_EQ(control.Save(), GetParam().saved);
+}
+
+const Saved kX0212AsRead{kX0212Text, KeptLine{0, kX0212Euc, {}}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Utf8LineCodecTest, EucEditTest,
+    testing::Values(
+        EucEditCase{"unchanged",
+                    [](StandInControl&) {},
+                    {{kEucLines[0], std::nullopt}, kX0212AsRead, {"last", std::nullopt}}},
+        EucEditCase{"another character of its line typed",
+                    [](StandInControl& c) { c.Insert(c.PositionFromLine(1), "x"); },
+                    {{kEucLines[0], std::nullopt},
+                     {"x" + kX0212Text, std::nullopt},
+                     {"last", std::nullopt}}},
+        EucEditCase{"the line above deleted",
+                    [](StandInControl& c) { c.Delete(0, c.PositionFromLine(1)); },
+                    {kX0212AsRead, {"last", std::nullopt}}},
+        EucEditCase{"its last character deleted and that undone",
+                    [](StandInControl& c) {
+                        c.Delete(c.PositionFromLine(2) - 2, 1);
+                        c.Undo();
+                    },
+                    {{kEucLines[0], std::nullopt}, kX0212AsRead, {"last", std::nullopt}}}),
     zuvtest::CaseName());
 
 } // namespace
