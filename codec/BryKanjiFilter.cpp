@@ -811,8 +811,9 @@ LineConversion BryKanjiFilter::AppendConverted(std::string_view line, KanjiCode 
         AppendVia(out, 2 * length,
                   [&](unsigned char* p) { return Utf8ToSjisInto<lineEnds>(in, length, p, tally); });
     } else if (from == EUC && to == UTF8) {
-        AppendVia(out, 3 * length + 4,
-                  [&](unsigned char* p) { return EucToUtf8Into<lineEnds>(in, length, p, tally); });
+        AppendVia(out, 3 * length + 4, [&](unsigned char* p) {
+            return EucToUtf8Into<lineEnds>(in, length, p, tally, keepsUnassigned);
+        });
     } else if (from == UTF8 && to == EUC) {
         AppendUtf8ToEuc<lineEnds>(line, out, tally);
     } else if ((from == JIS && to == UTF8) || (from == UTF8 && to == JIS)) {
@@ -865,13 +866,13 @@ void BryKanjiFilter::AppendUtf8ToEuc(std::string_view line, AnsiString& out, Tal
         const std::size_t at = i;
         const char32_t c = utf8::Next(line, i);
         const std::uint16_t code = c < forms.x0212Code.size() ? forms.x0212Code[c] : 0;
-        if (code == 0) {
+        if (code == 0 && c != utf8::kInvalid) {
             continue;
         }
         AppendThroughSjis<lineEnds>(line.substr(piece, at - piece), UTF8, EUC, out, tally);
         const char x0212[] = {static_cast<char>(kSS3), static_cast<char>(code >> 8),
                               static_cast<char>(code & 0xFF)};
-        out.append(x0212, sizeof x0212);
+        out.append(code != 0 ? std::string_view(x0212, sizeof x0212) : line.substr(at, 1));
         piece = i;
     }
     AppendThroughSjis<lineEnds>(line.substr(piece), UTF8, EUC, out, tally);
@@ -1132,10 +1133,11 @@ unsigned char* BryKanjiFilter::Utf8ToSjisInto(const unsigned char* in, std::size
 
 // As from EUC into Shift_JIS and on into UTF-8, but a JIS X 0212 character is written as
 // the character it is (it does not write back); a pair that CP932 leaves unassigned, a JIS X 0212
-// character that glibc does not map and a byte of no character become one 〓 each.
+// character that glibc does not map and a byte of no character become one 〓 each; with
+// keepUnassigned such a pair is put as its bytes.
 template <bool lineEnds>
 unsigned char* BryKanjiFilter::EucToUtf8Into(const unsigned char* in, std::size_t length,
-                                             unsigned char* p, Tally& tally) {
+                                             unsigned char* p, Tally& tally, bool keepUnassigned) {
     const cp932::FileForms& forms = cp932::GetFileForms();
     const auto& kinds = lineEnds ? kEucLinesKinds : kEucKinds;
     const auto& pairs = kEucToSjisPairs;
@@ -1160,6 +1162,11 @@ unsigned char* BryKanjiFilter::EucToUtf8Into(const unsigned char* in, std::size_
         } else if (kind == PairLead && i + 1 < length && IsEucByte(in[i + 1])) {
             packed = forms.pair[std::size_t{pairs.lead[c]} << 8 | pairs.trail[c & 1][in[i + 1]]];
             i += 2;
+            if (packed == 0 && keepUnassigned) {
+                tally.exact = false;
+                p = Put(Put(p, c), in[i - 1]);
+                continue;
+            }
         } else if (kind == X0212Prefix && i + 2 < length && IsEucByte(in[i + 1]) &&
                    IsEucByte(in[i + 2])) {
             const char32_t x0212 =

@@ -52,9 +52,14 @@ public:
     // those rows are kept.
     void SetThroughSjis(bool through) { throughSjis = through; }
     // UTF-8 converted into EUC writes a character CP932 has no code for as the JIS X 0212
-    // character it was read from (SS3 and two bytes) where there is one, not as 〓; off by
-    // default: only text read from EUC holds such characters as that code's own.
+    // character it was read from (SS3 and two bytes) where there is one, not as 〓, and a byte
+    // that starts no UTF-8 character as itself; off by default: only text read from EUC holds
+    // such characters as that code's own, and such bytes as SetKeepsUnassigned read them.
     void SetWritesX0212(bool writes) { writesX0212 = writes; }
+    // EUC converted into UTF-8 puts a pair that CP932 leaves unassigned (row 9, the end of row
+    // 47) as its two bytes, which start no UTF-8 character, not as 〓: an editor shows them as
+    // bytes and writes them back; off by default.
+    void SetKeepsUnassigned(bool keeps) { keepsUnassigned = keeps; }
 
     // The JIS shift state that reading a line starts in: ASCII after SetSourceCode.
     enum JisMode : std::uint8_t { JisAscii = 0, JisKatakana = 1, JisKanji = 2 };
@@ -149,7 +154,7 @@ private:
                                          unsigned char* out, Tally& tally);
     template <bool lineEnds>
     static unsigned char* EucToUtf8Into(const unsigned char* in, std::size_t length,
-                                        unsigned char* out, Tally& tally);
+                                        unsigned char* out, Tally& tally, bool keepUnassigned);
     // Sink writes each character read in the code converted to.
     template <typename Sink, bool lineEnds>
     unsigned char* ReadJisInto(const unsigned char* in, std::size_t length, unsigned char* out,
@@ -178,6 +183,7 @@ private:
     std::uint8_t jisMode = JisAscii;
     bool throughSjis = false;
     bool writesX0212 = false;
+    bool keepsUnassigned = false;
     std::unique_ptr<unsigned char[]> converted; // a step's output before it is appended
     AnsiString sjisStep; // the first step's output on the way through Shift_JIS
     std::size_t convertedRoom = 0;

@@ -30,10 +30,14 @@ KanjiCode ReadAs(KanjiCode from) {
 // The load step of one line: its Shift_JIS form; the JIS shift state carries on.
 class DocumentConverter::LineDecoder {
 public:
-    LineDecoder(BryKanjiFilter& filter, KanjiCode from, KanjiCode to = KanjiCode::SJIS)
+    // forEditor: the lines go to an editor, which shows a pair of EUC that CP932 leaves
+    // unassigned as its bytes and writes them back; a conversion writes 〓 for it.
+    LineDecoder(BryKanjiFilter& filter, KanjiCode from, KanjiCode to = KanjiCode::SJIS,
+                bool forEditor = false)
         : reading(filter), source(ReadAs(from)), target(to) {
         reading.SetSourceCode(source);
         reading.SetTargetCode(target);
+        reading.SetKeepsUnassigned(forEditor);
     }
 
     KanjiCode Source() const { return source; }
@@ -255,7 +259,7 @@ bool DocumentConverter::DecodeIfUtf8(const DecodedLineSink& sink, ContentHash* r
 
 bool DocumentConverter::DecodeLines(KanjiCode from, KanjiCode to, const DecodedLineSink& sink,
                                     ContentHash* readHash, CodeDetector* check) {
-    LineDecoder decoder(reading, from, to);
+    LineDecoder decoder(reading, from, to, true);
     Rewind(from);
     if (readHash) {
         readHash->Update(CodeDetector::kByteOrderMark.substr(0, skipped));

@@ -53,7 +53,8 @@ public:
     NewlineType LastLineEnd();
     // Hands over each line's Shift_JIS form as the load step makes it (from UNKNOWN reads as
     // SJIS), with the line as read and what converting it found; both views are valid only
-    // during the call. With to UTF8, the lines' UTF-8 form (of UTF-8 lines, the lines as read).
+    // during the call. With to UTF8, the lines' UTF-8 form (of UTF-8 lines, the lines as read;
+    // of EUC lines, a pair CP932 leaves unassigned as its bytes: they are an editor's).
     // With readHash, the bytes this pass reads go into it as well, the byte order mark passed
     // over first: the very bytes the lines were made of, hashed on another thread meanwhile.
     // Only an input read as a file (not one held in memory) gives them.

@@ -6,6 +6,7 @@
 
 DocumentModel::KeptLineDecoder KeptLineDecoderFor(KanjiCode code, KanjiCode lineCode) {
     auto filter = std::make_shared<BryKanjiFilter>();
+    filter->SetKeepsUnassigned(true); // as the load reads them
     return [code, lineCode, filter](const LineAsRead& line) {
         filter->SetSourceCode(code);
         filter->SetTargetCode(lineCode);

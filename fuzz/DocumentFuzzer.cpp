@@ -2,6 +2,7 @@
 // for the edit control: every line unchanged since the fill is saved with its bytes as read,
 // every other as its text, and a saved document read again saves the same.
 #include "codec/BryKanjiFilter.h"
+#include "codec/Utf8Check.h"
 #include "document/KeptLineDecoder.h"
 #include "document/LineCodes.h"
 #include "tests/checks/StandInControl.h"
@@ -101,8 +102,13 @@ Document RandomDocument(FuzzedDataProvider& data) {
 }
 
 // A changed line of an EUC document, written in EUC, reads back as it is shown, its JIS X 0212
-// characters too, unless a 〓 went for a character EUC cannot hold.
+// characters too, unless a 〓 went for a character EUC cannot hold, or the line holds bytes
+// of no character (pairs CP932 leaves unassigned), which are written as they are and may
+// make a character with what an edit put next to them.
 void CheckWrittenInEuc(std::string_view shown) {
+    if (!utf8check::Check(shown).valid) {
+        return;
+    }
     BryKanjiFilter filter;
     filter.SetSourceCode(KanjiCode::UTF8);
     filter.SetTargetCode(KanjiCode::EUC);

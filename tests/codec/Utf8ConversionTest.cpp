@@ -219,7 +219,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A character CP932 holds goes its way even where JIS X 0212 has it too.
         X0212Case{"an ibm extension stays geta", "E9 AB 99 E4 B8 82", "A2 AE 8F B0 A1", 1},
         X0212Case{"the wave dash of cp932", "EF BD 9E", "A1 C1", 0},
-        X0212Case{"an invalid byte before one", "FF E4 B8 82", "A2 AE 8F B0 A1", 1}),
+        // Bytes of no character in text read from EUC are a pair CP932 leaves unassigned.
+        X0212Case{"an unassigned pair before one", "A9 A1 E4 B8 82", "A9 A1 8F B0 A1", 0}),
     zuvtest::CaseName());
 
 // Every JIS X 0212 character glibc maps that CP932 has not comes back to its three bytes from
