@@ -139,8 +139,8 @@ private:
 };
 
 bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2") != 0;
-    return has;
+    static const bool kHas = __builtin_cpu_supports("avx2") != 0;
+    return kHas;
 }
 
 #endif
