@@ -214,9 +214,14 @@ KanjiCode DocumentConverter::GuessCode(bool& tentative) {
 
 KanjiCode DocumentConverter::Detect(bool stopAtUtf8, bool& tentative) {
     Hold();
+    tentative = false;
+    binary.reset();
+    utf16 = Utf16OrderOf(Head());
+    if (utf16 != Utf16Order::None) {
+        return KanjiCode::UNKNOWN;
+    }
     Rewind();
     CodeDetector detector;
-    tentative = false;
     for (std::string_view line; !detector.Decided() && Next(line);) {
         detector.Add(line);
         if (stopAtUtf8 && !detector.Decided() && detector.Code() == KanjiCode::UTF8) {
@@ -224,7 +229,45 @@ KanjiCode DocumentConverter::Detect(bool stopAtUtf8, bool& tentative) {
             break;
         }
     }
+    binary = detector.Binary();
+    if (binary && binary->nul && IsSeekable()) { // the detector counts a line end as one byte
+        binary->at = FirstNul(binary->at + 1).value_or(binary->at);
+    }
     return detector.Code();
+}
+
+// The first bytes of the document, or of its lines as held (each line end as LF).
+std::string DocumentConverter::Head() {
+    std::string head;
+    if (!IsSeekable()) {
+        for (int i = 0; i < held->Count() && head.size() < kUtf16SniffBytes; ++i) {
+            head += held->Strings(i) + "\n";
+        }
+        return head;
+    }
+    head.resize(kUtf16SniffBytes);
+    const ssize_t got = sys::Read(fd, head.data(), head.size(), start);
+    head.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return head;
+}
+
+// Where the first NUL of a regular file is, looking at no more than twice limit bytes
+// (lines may end in two bytes).
+std::optional<std::uint64_t> DocumentConverter::FirstNul(std::uint64_t limit) {
+    std::vector<char> block(std::size_t{64} << 10);
+    for (std::uint64_t at = 0; at < limit * 2;) {
+        const ssize_t got =
+            sys::Read(fd, block.data(), block.size(), start + static_cast<off_t>(at));
+        if (got <= 0) {
+            break;
+        }
+        const void* nul = std::memchr(block.data(), 0, static_cast<std::size_t>(got));
+        if (nul) {
+            return at + static_cast<std::uint64_t>(static_cast<const char*>(nul) - block.data());
+        }
+        at += static_cast<std::uint64_t>(got);
+    }
+    return std::nullopt;
 }
 
 bool DocumentConverter::HasByteOrderMark() {

@@ -8,11 +8,15 @@
 #include "codec/BryKanjiFilter.h"
 #include "codec/BryNewlineFilter.h"
 #include "codec/LineWriter.h"
+#include "codec/TextEvidence.h"
+#include "codec/Utf16Sniff.h"
 #include "platform/FileDescriptor.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <sys/types.h>
 
@@ -46,6 +50,10 @@ public:
     // before it is valid UTF-8 and no byte order mark starts it: UTF8 then, tentative, which
     // only a later line that is not valid UTF-8 changes (DecodeIfUtf8 finds out on the way).
     KanjiCode GuessCode(bool& tentative);
+    // After DetectCode or GuessCode: where the bytes that make the input no text start (the
+    // first NUL, or control bytes), and whether it is UTF-16 (its code then UNKNOWN).
+    std::optional<TextEvidence::BinaryMark> Binary() const { return binary; }
+    Utf16Order Utf16() const { return utf16; }
     // Whether the document starts with the UTF-8 byte order mark: read as UTF-8, it is no
     // text, and no step hands it over or writes it.
     bool HasByteOrderMark();
@@ -83,6 +91,8 @@ private:
     class ChunkLane;
 
     KanjiCode Detect(bool stopAtUtf8, bool& tentative);
+    std::string Head();
+    std::optional<std::uint64_t> FirstNul(std::uint64_t before);
     // false when check stops it at a line that is not valid UTF-8.
     bool DecodeLines(KanjiCode from, KanjiCode to, const DecodedLineSink& sink,
                      ContentHash* readHash, CodeDetector* check);
@@ -113,4 +123,6 @@ private:
     std::size_t skipped = 0;      // bytes of a byte order mark that reading starts after
     bool markInFirstLine = false; // or, where it cannot, that the first line passes over
     bool firstLine = true;
+    std::optional<TextEvidence::BinaryMark> binary;
+    Utf16Order utf16 = Utf16Order::None;
 };

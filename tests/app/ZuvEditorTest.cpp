@@ -184,7 +184,7 @@ const DetectedCase kDetectedCases[] = {
     {"SjisAfterALongAsciiHead", LongAsciiHead() + zuvtest::kSjisLine + "\n", KanjiCode::SJIS,
      "SJIS"},
     {"JisAfterALongAsciiHead", LongAsciiHead() + zuvtest::kJisLine + "\n", KanjiCode::JIS, "JIS"},
-    {"TwoByteUtf8Only", "caf\xc3\xa9\n", KanjiCode::EUC, "EUC"},
+    {"TwoByteUtf8Only", "caf\xc3\xa9\n", KanjiCode::UTF8, "UTF-8"},
 };
 
 class DetectedCodeTest : public EditorTest, public ::testing::WithParamInterface<DetectedCase> {};

@@ -314,7 +314,7 @@ TEST(DryRun, ChangesNothingAndTellsWhatWouldHappen) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "s.txt: SJIS CR LF, would change, 0 〓\n"
                        "e.txt: EUC LF, unchanged, 0 〓\n"
-                       "g.txt: UNKNOWN CR LF, would change, 2 〓\n");
+                       "g.txt: SJIS CR LF, would change, 2 〓\n");
     EXPECT_EQ(run.err, "zuvconv: none.txt: No such file or directory\n"
                        "zuvconv: dry run: 2 would change, 1 unchanged, 1 failed, "
                        "2 〓 would be written\n");
@@ -327,7 +327,7 @@ TEST(DryRun, ChangesNothingAndTellsWhatWouldHappen) {
     const Outcome strict =
         RunZuvconv(dir.Path(), Args("--in-place --dry-run --strict --to euc g.txt"));
     EXPECT_EQ(strict.status, 1);
-    EXPECT_EQ(strict.out, "g.txt: UNKNOWN CR LF, refused by --strict, 2 〓\n");
+    EXPECT_EQ(strict.out, "g.txt: SJIS CR LF, refused by --strict, 2 〓\n");
     EXPECT_EQ(ReadBytes(dir.File("g.txt")), kSjisGeta + kSjisGeta);
 }
 

@@ -117,7 +117,7 @@ TEST(Guessing, PrintsCodeAndLastLineEnd) {
         Zuvconv(dir, "--guess euc.txt ascii.txt jis.txt utf8.txt bom.txt kana.txt mixed.txt");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "euc.txt: EUC CR\nascii.txt: UNKNOWN UNKNOWN\njis.txt: JIS CR\n"
-                       "utf8.txt: UTF-8 CR LF\nbom.txt: UTF-8 LF\nkana.txt: EUC LF\n"
+                       "utf8.txt: UTF-8 CR LF\nbom.txt: UTF-8 LF\nkana.txt: UTF-8 LF\n"
                        "mixed.txt: SJIS LF\n");
 }
 

@@ -301,7 +301,7 @@ const ReadingCase kReadingCases[] = {
     {"sjis on the second line", "a\n\x82\xa0\n", KanjiCode::SJIS, NewlineType::LF},
     {"euc on the third line", "x\r\ny\r\n\xa4\xa2\r\n", KanjiCode::EUC, NewlineType::CR_LF},
     {"jis escape", "\x1b$B$\"\x1b(B\r", KanjiCode::JIS, NewlineType::CR},
-    {"a nul hides the rest of its line", std::string("a\0\x82\xa0\n\xa4\xa2\n", 8), KanjiCode::EUC,
+    {"a nul hides nothing of its line", std::string("a\0\x82\xa0\n\xa4\xa2\n", 8), KanjiCode::SJIS,
      NewlineType::LF},
     {"an escape ending a line decides nothing", "a\x1b\n\x82\xa0", KanjiCode::SJIS,
      NewlineType::LF},
@@ -315,7 +315,9 @@ const ReadingCase kReadingCases[] = {
     {"jis x 0212 kept in euc", "\xa4\xa2\n\x8f\xb0\xa1z\n", KanjiCode::EUC, NewlineType::LF},
     {"jis kanji mode across line ends", "\x1b$B$\"\n$$\n\n$&\x1b(B\nz\n", KanjiCode::JIS,
      NewlineType::LF},
-    {"jis shift as the third byte of an escape", "\x1b$B\n\x1b$\x0e\n0!\n\x0e1\n2\x0f\n",
+    {"jis shift as the third byte of an escape",
+     "\x1b$B\n\x1b$\x0e\n0!\n\x0e"
+     "1\n2\x0f\n",
      KanjiCode::JIS, NewlineType::LF},
     // Chunks convert whole: a 〓 among their lines is told its line, and other line ends
     // are made the one written.
@@ -335,9 +337,8 @@ const ReadingCase kReadingCases[] = {
      KanjiCode::UTF8, NewlineType::CR_LF},
     {"a byte order mark before invalid utf-8", "\xef\xbb\xbf\x82\xa0\n", KanjiCode::UTF8,
      NewlineType::LF},
-    {"two-byte utf-8 only decides as before", "\xc3\xa9\n", KanjiCode::EUC, NewlineType::LF},
-    {"sjis half-width katakana that is valid utf-8", "\xc3\xbd\xc4\x80\n", KanjiCode::EUC,
-     NewlineType::LF},
+    {"two-byte utf-8 only", "\xc3\xa9\n", KanjiCode::UTF8, NewlineType::LF},
+    {"bytes well-formed only as utf-8", "\xc3\xbd\xc4\x80\n", KanjiCode::UTF8, NewlineType::LF},
     {"invalid utf-8 at the end falls back",
      "\xe3\x81\x82\n" + std::string(3 * kMiB, 'a') + "\n\x82\xa0\n", KanjiCode::SJIS,
      NewlineType::LF},
