@@ -108,6 +108,8 @@ AnsiString Reason(const BryNewlineFilterIOException& e) {
 }
 
 constexpr char kNotARegularFile[] = "普通のファイルじゃないよ";
+constexpr char kNotTextQuestion[] = "テキストファイルじゃないみたいだよ。\n開く？";
+constexpr char kUtf16NotYet[] = "UTF-16のファイルにはまだ対応してないよ";
 constexpr char kSettingsNotStored[] = "設定を保存できなかったよ。";
 constexpr char kJournalNotWritten[] = "保存してない変更の控えを書けなかったよ。";
 
@@ -244,6 +246,13 @@ bool ZuvEditor::LoadFrom(const AnsiString& path, int fd, KanjiCode code) {
         // no more bytes than UTF-8.
         converter.SetLongestLine(TScintillaEdit::kLongestLine);
         Reading reading = PrepareReading(converter, code);
+        if (converter.Utf16() != Utf16Order::None) {
+            return Failed(kUtf16NotYet);
+        }
+        // Opened, a file that is no text keeps the bytes of every line not changed.
+        if (converter.Binary() && messageBox->AskYesNo(kNotTextQuestion) != AnswerYes) {
+            return Failed("");
+        }
         const std::size_t lineBytes = LineBytes(fd, reading.code);
         messageBox->ShowNotice(DisplayFileName(path) + kLoadingNotice);
         noticeShown = true;

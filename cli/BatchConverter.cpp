@@ -140,6 +140,7 @@ void BatchConverter::Convert(std::size_t index) {
     file.code = outcome.code;
     file.newline = outcome.newline;
     file.geta = outcome.geta;
+    file.notText = outcome.notText;
     if (outcome.replacement) {
         commits.Add(
             {index, file.path, file.st.st_dev, file.st.st_size, std::move(outcome.replacement)});
@@ -154,6 +155,11 @@ void BatchConverter::Convert(std::size_t index) {
         return Done(index, State::Failed);
     case FileOutcome::State::Interrupted:
         return Done(index, State::Interrupted);
+    case FileOutcome::State::NotText:
+        if (!batch.dryRun) {
+            ReportFailure(file.path, file.notText + ", left as it is");
+        }
+        return Done(index, State::NotText);
     }
 }
 
@@ -216,6 +222,9 @@ void BatchConverter::PrintDryRun() const {
         case State::Unchanged:
             what = "unchanged";
             break;
+        case State::NotText:
+            std::printf("%s: %s, would skip\n", file.path.c_str(), file.notText.c_str());
+            continue;
         case State::Failed:
             if (file.geta == 0 || !options.strict) {
                 continue; // told on standard error
@@ -234,11 +243,12 @@ void BatchConverter::PrintDryRun() const {
 
 // How many files went which way; after a signal, which were converted. true when none failed.
 bool BatchConverter::Summarize(int syncError) const {
-    std::size_t converted = 0, unchanged = 0, failed = 0, geta = 0;
+    std::size_t converted = 0, unchanged = 0, failed = 0, notText = 0, geta = 0;
     for (const File& file : files) {
         converted += file.state == State::Converted;
         unchanged += file.state == State::Unchanged;
         failed += file.state == State::Failed;
+        notText += file.state == State::NotText;
         geta += file.state == State::Converted ? file.geta : 0;
     }
     if (syncError != 0) {
@@ -262,9 +272,13 @@ bool BatchConverter::Summarize(int syncError) const {
                             : std::to_string(converted) + " converted, ";
     summary += std::to_string(unchanged) + " unchanged, " + std::to_string(failed) + " failed, ";
     if (signal != 0) {
-        summary += std::to_string(total - converted - unchanged - failed) + " not converted, ";
+        summary +=
+            std::to_string(total - converted - unchanged - failed - notText) + " not converted, ";
     }
     summary += std::to_string(geta) + (batch.dryRun ? " 〓 would be written" : " 〓 written");
+    if (notText != 0) {
+        summary += ", " + std::to_string(notText) + (batch.dryRun ? " would skip" : " skipped");
+    }
     Console::Line(summary);
     return failed == 0;
 }

@@ -22,7 +22,8 @@ public:
     int Run();
 
 private:
-    enum class State { Waiting, Skipped, Converted, Unchanged, Failed, Interrupted };
+    // Skipped: named before; NotText: no text, or UTF-16, left as it is.
+    enum class State { Waiting, Skipped, Converted, Unchanged, Failed, Interrupted, NotText };
     struct File {
         std::string path;
         struct stat st {};
@@ -30,6 +31,7 @@ private:
         KanjiCode code = KanjiCode::UNKNOWN;
         NewlineType newline = NewlineType::UNKNOWN;
         std::size_t geta = 0;
+        std::string notText;            // why, for NotText
         bool staleTempsRemoved = false; // from its folder, before the batch
     };
 

@@ -1,5 +1,6 @@
 #include "cli/InPlaceConversion.h"
 
+#include "cli/InputCheck.h"
 #include "cli/Messages.h"
 #include "cli/ReplacementOnChange.h"
 #include "codec/DocumentConverter.h"
@@ -70,8 +71,14 @@ FileOutcome InPlaceConversion::Run(const std::string& path, bool staleTempsRemov
 void InPlaceConversion::Convert(int fd, off_t size, const std::string& path, bool staleTempsRemoved,
                                 FileOutcome& outcome) const {
     DocumentConverter converter(fd);
-    outcome.code = options.from != KanjiCode::UNKNOWN ? options.from : converter.DetectCode();
+    outcome.code = DetectedOrStated(converter, options.from);
     outcome.newline = converter.LastLineEnd();
+    if (const std::optional<std::string> notText = NotTextReason(converter);
+        notText && !options.force) {
+        outcome.notText = *notText;
+        outcome.state = FileOutcome::State::NotText;
+        return;
+    }
     ReplacementOnChange sink(fd, size, path, !dryRun, !staleTempsRemoved);
     BryNewlineFilter output;
     output.SetNewlineType(options.newline ? *options.newline : outcome.newline);

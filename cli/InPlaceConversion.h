@@ -10,10 +10,12 @@
 #include <string>
 
 struct FileOutcome {
-    enum class State { Converted, Unchanged, Failed, Interrupted } state = State::Failed;
+    // NotText: no text, or UTF-16, and not forced; left as it is.
+    enum class State { Converted, Unchanged, Failed, Interrupted, NotText } state = State::Failed;
     KanjiCode code = KanjiCode::UNKNOWN;         // as detected, or as stated with --from
     NewlineType newline = NewlineType::UNKNOWN;  // the last line end read
     std::size_t geta = 0;                        // characters written as 〓
+    std::string notText;                         // why, for NotText
     std::unique_ptr<SafeFileWriter> replacement; // Converted, unless a dry run
 };
 
@@ -22,8 +24,8 @@ public:
     InPlaceConversion(const ConvertOptions& options, bool dryRun);
 
     // Reports a failure on standard error, and each line with 〓 unless a dry run; a failure
-    // that a deferred signal caused is Interrupted and not reported. staleTempsRemoved: the
-    // caller has removed what killed saves left in the file's folder.
+    // that a deferred signal caused is Interrupted and not reported, nor is NotText.
+    // staleTempsRemoved: the caller has removed what killed saves left in the file's folder.
     FileOutcome Run(const std::string& path, bool staleTempsRemoved) const;
 
 private:

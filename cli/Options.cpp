@@ -4,9 +4,10 @@
 
 const char* const kUsage =
     "usage: zuvconv [--from auto|sjis|jis|euc|utf8] [--to sjis|jis|euc|utf8]\n"
-    "               [--newline keep|crlf|lf|cr] [--bom] [--strict] [-o OUTPUT] [INPUT]\n"
+    "               [--newline keep|crlf|lf|cr] [--bom] [--strict] [--force] [-o OUTPUT]\n"
+    "               [INPUT]\n"
     "       zuvconv --in-place [--dry-run] [--keep-mtime] [-j N] [--from ...] [--to ...]\n"
-    "               [--newline ...] [--bom] [--strict] FILE...\n"
+    "               [--newline ...] [--bom] [--strict] [--force] FILE...\n"
     "       zuvconv --guess INPUT...\n"
     "       zuvconv --help\n";
 
@@ -22,6 +23,8 @@ const char* const kHelp =
     "  --bom           start output in UTF-8 with the byte order mark; without it none is\n"
     "                  written (one read is never text)\n"
     "  --strict        write nothing and exit 1 when a character would be written as 〓\n"
+    "  --force         convert a file that is not text (it has NUL or the control bytes of\n"
+    "                  a binary format) or is UTF-16, which are otherwise refused\n"
     "  -o OUTPUT       write to the file OUTPUT, replaced in one step\n"
     "  --in-place      convert each FILE into its own place, replaced in one step as by -o;\n"
     "                  a file whose bytes would not change is not rewritten\n"
@@ -43,7 +46,16 @@ const char* const kHelp =
     "reported as 'zuvconv: FILE: REASON' and the others go on; the exit status is 1 if any\n"
     "failed. At the end standard error gets how many files were converted, unchanged and\n"
     "failed and how many 〓 were written. SIGINT, SIGTERM or SIGHUP undo the file in hand;\n"
-    "every other FILE is converted completely or untouched, and the summary names those done.\n";
+    "every other FILE is converted completely or untouched, and the summary names those done.\n"
+    "\n"
+    "--from auto reads a file as UTF-8 when it starts with the byte order mark; otherwise the\n"
+    "first line that shows a code gives a first opinion, which the text that follows (a\n"
+    "megabyte from its first byte beyond ASCII) can overturn: a code the bytes are not\n"
+    "well-formed in loses to one they are, valid UTF-8 is UTF-8, and SJIS and EUC are told\n"
+    "apart by which reads as Japanese. A file that is not text, or is UTF-16, is refused:\n"
+    "  zuvconv: INPUT: not a text file (NUL at byte N)\n"
+    "with exit status 1 (--in-place leaves it as it is and counts it as skipped) unless\n"
+    "--force is given. --guess prints BINARY or UTF-16LE/UTF-16BE for such a file.\n";
 
 namespace {
 
@@ -163,6 +175,9 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
             converting = true;
         } else if (arg == "--strict") {
             convert.strict = true;
+            converting = true;
+        } else if (arg == "--force") {
+            convert.force = true;
             converting = true;
         } else if (arg == "-o") {
             convert.output = reader.ValueOf(arg);

@@ -13,6 +13,7 @@ struct ConvertOptions {
     std::optional<NewlineType> newline; // empty keeps the type read
     bool strict = false;                // write nothing when a character would become 〓
     bool byteOrderMark = false;         // output in UTF-8 starts with the byte order mark
+    bool force = false;                 // convert a file that is not text, or UTF-16
     std::string output = "-";
     std::string input = "-";
 };

@@ -3,6 +3,7 @@
 #include "app/ProductNames.h"
 #include "cli/BatchConverter.h"
 #include "cli/Console.h"
+#include "cli/InputCheck.h"
 #include "cli/Messages.h"
 #include "cli/Options.h"
 #include "codec/DocumentConverter.h"
@@ -68,9 +69,8 @@ bool WouldWriteGeta(DocumentConverter& converter, const ConvertOptions& options,
 }
 
 Plan Prepare(DocumentConverter& converter, const ConvertOptions& options) {
-    const KanjiCode from =
-        options.from != KanjiCode::UNKNOWN ? options.from : converter.DetectCode();
-    return {from, options.newline ? *options.newline : converter.LastLineEnd()};
+    return {DetectedOrStated(converter, options.from),
+            options.newline ? *options.newline : converter.LastLineEnd()};
 }
 
 void Write(DocumentConverter& converter, const ConvertOptions& options, const Plan& plan) {
@@ -97,6 +97,11 @@ int Convert(const ConvertOptions& options) {
     Plan plan{};
     try {
         plan = Prepare(converter, options);
+        const std::optional<std::string> notText = NotTextReason(converter);
+        if (notText && !options.force) {
+            ReportFailure(options.input, *notText);
+            return kExitFailure;
+        }
         if (options.strict && WouldWriteGeta(converter, options, plan.from)) {
             return kExitFailure;
         }
@@ -130,7 +135,8 @@ int Convert(const ConvertOptions& options) {
     return 0;
 }
 
-// The code of the first deciding line and the last line end, without converting.
+// The code detected and the last line end, without converting; BINARY for a file that is no
+// text, and UTF-16 with its byte order.
 void PrintGuess(const std::string& path) {
     const Input input(path);
     if (input.Error() != 0) {
@@ -138,6 +144,15 @@ void PrintGuess(const std::string& path) {
     }
     DocumentConverter converter(input.Fd());
     const KanjiCode code = converter.DetectCode();
+    if (converter.Utf16() != Utf16Order::None) {
+        std::printf("%s: UTF-16%s\n", path.c_str(),
+                    converter.Utf16() == Utf16Order::LittleEndian ? "LE" : "BE");
+        return;
+    }
+    if (converter.Binary()) {
+        std::printf("%s: BINARY\n", path.c_str());
+        return;
+    }
     const NewlineType newline = converter.LastLineEnd();
     std::printf("%s: %s %s\n", path.c_str(), BryKanjiFilter::CodeToName(code).c_str(),
                 BryNewlineFilter::TypeToName(newline).c_str());

@@ -35,9 +35,11 @@ public:
     // for each line end); none for text.
     std::optional<TextEvidence::BinaryMark> Binary() const;
 
+    // The evidence is read: later lines are checked for being UTF-8 only.
+    bool Settled() const;
+
 private:
     void CheckUtf8(std::string_view line);
-    bool Settled() const;
 
     bool first = true;
     bool byteOrderMark = false;

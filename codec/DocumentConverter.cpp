@@ -205,14 +205,19 @@ DocumentConverter::~DocumentConverter() = default;
 
 KanjiCode DocumentConverter::DetectCode() {
     bool tentative = false;
-    return Detect(false, tentative);
+    return Detect(DetectUntil::Decided, tentative);
 }
 
 KanjiCode DocumentConverter::GuessCode(bool& tentative) {
-    return Detect(true, tentative);
+    return Detect(DetectUntil::Utf8Guess, tentative);
 }
 
-KanjiCode DocumentConverter::Detect(bool stopAtUtf8, bool& tentative) {
+void DocumentConverter::CheckText() {
+    bool tentative = false;
+    Detect(DetectUntil::Settled, tentative);
+}
+
+KanjiCode DocumentConverter::Detect(DetectUntil until, bool& tentative) {
     Hold();
     tentative = false;
     binary.reset();
@@ -224,7 +229,11 @@ KanjiCode DocumentConverter::Detect(bool stopAtUtf8, bool& tentative) {
     CodeDetector detector;
     for (std::string_view line; !detector.Decided() && Next(line);) {
         detector.Add(line);
-        if (stopAtUtf8 && !detector.Decided() && detector.Code() == KanjiCode::UTF8) {
+        if (until == DetectUntil::Settled && detector.Settled()) {
+            break;
+        }
+        if (until == DetectUntil::Utf8Guess && detector.Settled() && !detector.Decided() &&
+            detector.Code() == KanjiCode::UTF8) {
             tentative = true;
             break;
         }

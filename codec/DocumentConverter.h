@@ -46,12 +46,14 @@ public:
     void SetLongestLine(std::size_t bytes) { input.SetLongestLine(bytes); }
     // The code as CodeDetector tells it, or UNKNOWN.
     KanjiCode DetectCode();
-    // The same, but reading stops at the first character of three or four bytes when all
-    // before it is valid UTF-8 and no byte order mark starts it: UTF8 then, tentative, which
-    // only a later line that is not valid UTF-8 changes (DecodeIfUtf8 finds out on the way).
+    // The same, but reading stops once the evidence is read when all before is valid UTF-8
+    // and that is the code, with no byte order mark: UTF8 then, tentative, which only a later
+    // line that is not valid UTF-8 changes (DecodeIfUtf8 finds out on the way).
     KanjiCode GuessCode(bool& tentative);
-    // After DetectCode or GuessCode: where the bytes that make the input no text start (the
-    // first NUL, or control bytes), and whether it is UTF-16 (its code then UNKNOWN).
+    // Reads only as far as it takes to tell whether the input is text (the code is stated).
+    void CheckText();
+    // After DetectCode, GuessCode or CheckText: where the bytes that make the input no text start
+    // (the first NUL, or control bytes), and whether it is UTF-16 (its code then UNKNOWN).
     std::optional<TextEvidence::BinaryMark> Binary() const { return binary; }
     Utf16Order Utf16() const { return utf16; }
     // Whether the document starts with the UTF-8 byte order mark: read as UTF-8, it is no
@@ -90,7 +92,10 @@ private:
     class LineConverter;
     class ChunkLane;
 
-    KanjiCode Detect(bool stopAtUtf8, bool& tentative);
+    // How far detection reads: until the code is decided, until it looks like UTF-8, or
+    // only until the evidence is read.
+    enum class DetectUntil { Decided, Utf8Guess, Settled };
+    KanjiCode Detect(DetectUntil until, bool& tentative);
     std::string Head();
     std::optional<std::uint64_t> FirstNul(std::uint64_t before);
     // false when check stops it at a line that is not valid UTF-8.

@@ -18,11 +18,12 @@ Utf16Order Utf16OrderOf(std::string_view head) {
         nulFirst += first ? 1 : 0;
         nulSecond += second ? 1 : 0;
     }
-    // A line end or two at least, and nothing on the other side.
-    if (nulSecond >= 2 && nulFirst == 0) {
+    // A line end or two at least, and fewer than half as many on the other side: there only
+    // characters like U+3000 and U+4E00 put a NUL.
+    if (nulSecond >= 2 && nulFirst * 2 < nulSecond) {
         return Utf16Order::LittleEndian;
     }
-    if (nulFirst >= 2 && nulSecond == 0) {
+    if (nulFirst >= 2 && nulSecond * 2 < nulFirst) {
         return Utf16Order::BigEndian;
     }
     return Utf16Order::None;

@@ -1,6 +1,6 @@
 // Whether the first bytes of a file are UTF-16: a byte order mark, or, without one, NUL bytes
-// all on one side of the 16-bit units (those of ASCII characters) and never a whole unit of
-// NUL, which binary formats are full of.
+// mostly on one side of the 16-bit units (those of ASCII characters) and never a whole unit
+// of NUL, which binary formats are full of.
 #pragma once
 
 #include <cstddef>

@@ -205,6 +205,44 @@ TEST_P(DetectedCodeTest, OpensAsWithTheCodeStated) {
 INSTANTIATE_TEST_SUITE_P(Files, DetectedCodeTest, ::testing::ValuesIn(kDetectedCases),
                          zuvtest::CaseName());
 
+// A file with NUL in it is asked about; declined, the editor stays with a new document.
+TEST_F(EditorTest, AsksBeforeOpeningAFileThatIsNoText) {
+    const std::string path = dir.File("program");
+    const std::string bytes("\x7f"
+                            "ELF\x02\x01\x01\0\0\0\n\x82\xa0\n",
+                            14);
+    zuvtest::WriteBytes(path, bytes);
+    {
+        zuvtest::DialogScript script;
+        script.Question("テキストファイルじゃないみたいだよ。\n開く？",
+                        zuvtest::DialogScript::Reply::No);
+        const auto editor = Start({path.c_str()});
+        EXPECT_TRUE(script.AllStepsRun());
+        EXPECT_TRUE(script.Unexpected().empty());
+        EXPECT_EQ(editor->FileName(), "");
+        EXPECT_EQ(Text(*editor).Count(), 0);
+    }
+    zuvtest::DialogScript script;
+    script.Question("テキストファイルじゃないみたいだよ。\n開く？",
+                    zuvtest::DialogScript::Reply::Yes);
+    const auto editor = Start({path.c_str()});
+    EXPECT_TRUE(script.AllStepsRun());
+    EXPECT_EQ(editor->FileName(), path);
+    Form(*editor).MainMenu_File_Save->trigger();
+    EXPECT_TRUE(script.Unexpected().empty());
+    EXPECT_EQ(zuvtest::ReadBytes(path), bytes) << "opened and saved, every byte kept";
+}
+
+TEST_F(EditorTest, RefusesUtf16ForNow) {
+    const std::string path = dir.File("u16.txt");
+    zuvtest::WriteBytes(path, std::string("\xff\xfe\xe5\x65\r\0\n\0", 8));
+    zuvtest::DialogScript script;
+    script.Told(zuvtest::OpenFailure(path, "UTF-16のファイルにはまだ対応してないよ"));
+    const auto editor = Start({path.c_str()});
+    EXPECT_TRUE(script.AllStepsRun());
+    EXPECT_EQ(editor->FileName(), "");
+}
+
 TEST_F(EditorTest, LoadFileWithStatedCodeIgnoresTheContent) {
     const std::string path = dir.File("euc.txt");
     zuvtest::WriteBytes(path, DocumentBytes(KanjiCode::EUC, NewlineType::LF));

@@ -331,6 +331,40 @@ TEST(DryRun, ChangesNothingAndTellsWhatWouldHappen) {
     EXPECT_EQ(ReadBytes(dir.File("g.txt")), kSjisGeta + kSjisGeta);
 }
 
+// Over a folder of mixed files, the text files are converted; a binary, a UTF-16 file and
+// a European UTF-8 text that the old detection took for EUC are left byte for byte.
+TEST(NotText, IsLeftAsItIsAndCountedAsSkipped) {
+    TempDir dir;
+    const std::string elf("\x7f"
+                          "ELF\x02\x01\x01\0\0\0",
+                          10);
+    const std::string utf16("\xff\xfe\xe5\x65\r\0\n\0", 8);
+    const std::string latin = "Caf\xc3\xa9 cr\xc3\xa8me\n";
+    const std::map<std::string, std::string> files = {
+        {"bin", elf}, {"u16.txt", utf16}, {"latin.txt", latin}, {"s.txt", kSjis}};
+    for (const auto& [name, content] : files) {
+        WriteBytes(dir.File(name), content);
+    }
+    const Outcome dry =
+        RunZuvconv(dir.Path(), Args("--in-place --dry-run --to utf8 bin u16.txt latin.txt s.txt"));
+    EXPECT_EQ(dry.status, 0);
+    EXPECT_EQ(dry.out, "bin: not a text file (NUL at byte 7), would skip\n"
+                       "u16.txt: UTF-16 text, which zuvconv does not convert yet, would skip\n"
+                       "latin.txt: UTF-8 LF, unchanged, 0 〓\n"
+                       "s.txt: SJIS CR LF, would change, 0 〓\n");
+    const Outcome run =
+        RunZuvconv(dir.Path(), Args("--in-place -j 1 --to utf8 bin u16.txt latin.txt s.txt"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err,
+              "zuvconv: bin: not a text file (NUL at byte 7), left as it is\n"
+              "zuvconv: u16.txt: UTF-16 text, which zuvconv does not convert yet, left as it is\n"
+              "zuvconv: 1 converted, 1 unchanged, 0 failed, 0 〓 written, 2 skipped\n");
+    EXPECT_EQ(ReadBytes(dir.File("bin")), elf);
+    EXPECT_EQ(ReadBytes(dir.File("u16.txt")), utf16);
+    EXPECT_EQ(ReadBytes(dir.File("latin.txt")), latin);
+    EXPECT_EQ(ReadBytes(dir.File("s.txt")), "a\xe3\x81\x82\r\n");
+}
+
 // What killed saves left in a folder goes before its files are converted, whichever file
 // it was of; other names stay.
 TEST(StaleTemporaries, GoBeforeTheBatch) {

@@ -109,7 +109,7 @@ TEST(Guessing, PrintsCodeAndLastLineEnd) {
     WriteBytes(dir.File("jis.txt"), kJisText);
     WriteBytes(dir.File("utf8.txt"), kUtf8Text);
     WriteBytes(dir.File("bom.txt"), kBom + "abc\n");
-    // Valid two-byte UTF-8 that is half-width katakana in Shift_JIS decides as before.
+    // Valid two-byte UTF-8 that neither Shift_JIS nor EUC can read.
     WriteBytes(dir.File("kana.txt"), "\xC3\xBD\xC4\x80\n");
     // A Shift_JIS line after valid UTF-8 makes the file Shift_JIS.
     WriteBytes(dir.File("mixed.txt"), "\xE3\x81\x82\n\x82\xA0\n");
@@ -120,6 +120,56 @@ TEST(Guessing, PrintsCodeAndLastLineEnd) {
                        "utf8.txt: UTF-8 CR LF\nbom.txt: UTF-8 LF\nkana.txt: UTF-8 LF\n"
                        "mixed.txt: SJIS LF\n");
 }
+
+TEST(Guessing, TellsWhatIsNoTextAndUtf16) {
+    TempDir dir;
+    WriteBytes(dir.File("elf"), std::string("\x7f"
+                                            "ELF\x02\x01\x01\0\0\0",
+                                            10));
+    WriteBytes(dir.File("le.txt"), std::string("\xff\xfe\xe5\x65\r\0\n\0", 8));
+    WriteBytes(dir.File("be.txt"), std::string("\0a\0\n\0b\0\n", 8));
+    const Outcome run = Zuvconv(dir, "--guess elf le.txt be.txt");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "elf: BINARY\nle.txt: UTF-16LE\nbe.txt: UTF-16BE\n");
+}
+
+struct RefusalCase {
+    const char* name;
+    std::string bytes;
+    std::string args;
+    std::string reason;
+    friend void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class NotText : public testing::TestWithParam<RefusalCase> {};
+
+// Refused without a word written, whatever code is stated; --force converts it as read.
+TEST_P(NotText, IsRefusedUnlessForced) {
+    TempDir dir;
+    WriteBytes(dir.File("in"), GetParam().bytes);
+    const Outcome run = Zuvconv(dir, GetParam().args + " -o out.txt in");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "zuvconv: in: " + GetParam().reason + "\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out.txt")));
+    const Outcome forced = Zuvconv(dir, GetParam().args + " --force -o out.txt in");
+    EXPECT_EQ(forced.status, 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.File("out.txt")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, NotText,
+    testing::Values(RefusalCase{"elf",
+                                std::string("\x7f"
+                                            "ELF\x02\x01\x01\0\0\0",
+                                            10),
+                                "--to euc", "not a text file (NUL at byte 7)"},
+                    RefusalCase{"nul on a later line", std::string("a\r\nb\r\n\x82\xa0\0", 9),
+                                "--from sjis --to euc", "not a text file (NUL at byte 8)"},
+                    RefusalCase{"control bytes", "\x1f\x8b\x08\x08\x12\x34\x56\x78", "--to utf8",
+                                "not a text file (control bytes from byte 0)"},
+                    RefusalCase{"utf-16", std::string("\xff\xfe\xe5\x65\r\0\n\0", 8), "--to utf8",
+                                "UTF-16 text, which zuvconv does not convert yet"}),
+    zuvtest::CaseName());
 
 TEST(Guessing, ReportsUnreadableInputAndGoesOn) {
     TempDir dir;

@@ -157,6 +157,10 @@ INSTANTIATE_TEST_SUITE_P(
         Utf16Case{"little-endian japanese and a line end",
                   std::string("\xe5\x65\x2c\x67\x9e\x8a\r\0\n\0", 10), Utf16Order::LittleEndian},
         Utf16Case{"big-endian ascii", std::string("\0a\0b\0\n", 6), Utf16Order::BigEndian},
+        // U+4E00 and U+3000 have a NUL on the other side.
+        Utf16Case{"little-endian with ichi and an ideographic space",
+                  std::string("\x00\x4e\x00\x30\r\0\n\0a\0b\0\r\0\n\0", 16),
+                  Utf16Order::LittleEndian},
         Utf16Case{"a binary with nul units",
                   std::string("\x7f"
                               "ELF\x02\x01\x01\0\0\0",
