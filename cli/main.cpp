@@ -5,6 +5,7 @@
 #include "cli/Console.h"
 #include "cli/Messages.h"
 #include "cli/Options.h"
+#include "cli/TreeWalk.h"
 #include "codec/DocumentConverter.h"
 #include "platform/DeferredSignals.h"
 #include "platform/FileDescriptor.h"
@@ -180,6 +181,9 @@ int main(int argc, char** argv) {
     case Command::Kind::Guess:
         return Guess(command.guessInputs);
     case Command::Kind::Batch:
+        if (command.batch.recursive) {
+            TreeWalk::Expand(command.batch);
+        }
         return BatchConverter(command.convert, command.batch).Run();
     case Command::Kind::Convert:
         break;
