@@ -8,7 +8,7 @@ const char* const kUsage =
     "       zuvconv --in-place [-r] [--dry-run] [--keep-mtime] [-j N] [--from ...]\n"
     "               [--to ...] [--newline ...] [--bom] [--strict] FILE...\n"
     "       zuvconv --guess INPUT...\n"
-    "       zuvconv --help\n";
+    "       zuvconv --help | --version\n";
 
 const char* const kHelp =
     "\n"
@@ -147,6 +147,10 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
         const std::string& arg = reader.Next();
         if (arg == "--help") {
             command.kind = Command::Kind::Help;
+            return command;
+        }
+        if (arg == "--version") {
+            command.kind = Command::Kind::Version;
             return command;
         }
         if (arg == "--guess") {

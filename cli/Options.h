@@ -35,7 +35,7 @@ struct BatchOptions {
 };
 
 struct Command {
-    enum class Kind { Convert, Batch, Guess, Help } kind = Kind::Convert;
+    enum class Kind { Convert, Batch, Guess, Help, Version } kind = Kind::Convert;
     ConvertOptions convert;
     BatchOptions batch;
     std::vector<std::string> guessInputs;

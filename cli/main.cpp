@@ -178,6 +178,9 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         std::fputs(kHelp, stdout);
         return std::fflush(stdout) == 0 ? 0 : kExitFailure;
+    case Command::Kind::Version:
+        std::fputs("zuvconv " ZUV_VERSION "\n", stdout);
+        return std::fflush(stdout) == 0 ? 0 : kExitFailure;
     case Command::Kind::Guess:
         return Guess(command.guessInputs);
     case Command::Kind::Batch:
