@@ -94,7 +94,8 @@ int BatchConverter::Run() {
 
 // Every file is looked at once before any is converted: a file named twice (or by two of its
 // hard links) is converted once, and each folder is cleared once of what killed saves left
-// (a symlink's target is left to its own save).
+// (a symlink's target is left to its own save). A folder of a tree that could not be read
+// fails as a file would.
 void BatchConverter::Examine() {
     files.resize(batch.inputs.size());
     std::set<std::pair<dev_t, ino_t>> seen;
@@ -117,6 +118,13 @@ void BatchConverter::Examine() {
             file.state = State::Skipped;
             continue;
         }
+        ++total;
+    }
+    for (const UnreadableFolder& folder : batch.unreadableFolders) {
+        ReportFailure(folder.path, std::strerror(folder.error));
+        File& file = files.emplace_back();
+        file.path = folder.path;
+        file.state = State::Failed;
         ++total;
     }
 }

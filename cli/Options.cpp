@@ -6,10 +6,10 @@ const char* const kUsage =
     "usage: zuvconv [--from auto|sjis|jis|euc|utf8] [--to sjis|jis|euc|utf8]\n"
     "               [--newline keep|crlf|lf|cr] [--bom] [--strict] [--force] [-o OUTPUT]\n"
     "               [INPUT]\n"
-    "       zuvconv --in-place [--dry-run] [--keep-mtime] [-j N] [--from ...] [--to ...]\n"
-    "               [--newline ...] [--bom] [--strict] [--force] FILE...\n"
+    "       zuvconv --in-place [-r] [--dry-run] [--keep-mtime] [-j N] [--from ...]\n"
+    "               [--to ...] [--newline ...] [--bom] [--strict] [--force] FILE...\n"
     "       zuvconv --guess INPUT...\n"
-    "       zuvconv --help\n";
+    "       zuvconv --help | --version\n";
 
 const char* const kHelp =
     "\n"
@@ -32,6 +32,8 @@ const char* const kHelp =
     "                  end, whether it would change and how many 〓 it would get\n"
     "  --keep-mtime    with --in-place: a rewritten FILE keeps its modification time\n"
     "  -j N            with --in-place: convert N files at once (default: the number of cores)\n"
+    "  -r, --recursive with --in-place: a FILE that is a folder stands for the regular files of\n"
+    "                  its tree, taken in name order; a link to a folder in it is not followed\n"
     "  --guess         print the detected code and line end of each INPUT\n"
     "\n"
     "Converted to the code it was read in, every line keeps the bytes it was read with.\n"
@@ -126,7 +128,7 @@ void CheckBatch(const Command& command, bool inPlace, bool batchOption,
                 const std::vector<std::string>& inputs) {
     if (!inPlace) {
         if (batchOption) {
-            throw UsageError{"--dry-run, --keep-mtime and -j go with --in-place"};
+            throw UsageError{"--dry-run, --keep-mtime, -j and -r go with --in-place"};
         }
         return;
     }
@@ -159,6 +161,10 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
             command.kind = Command::Kind::Help;
             return command;
         }
+        if (arg == "--version") {
+            command.kind = Command::Kind::Version;
+            return command;
+        }
         if (arg == "--guess") {
             guessing = true;
         } else if (arg == "--from") {
@@ -188,6 +194,8 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
             command.batch.dryRun = batchOption = converting = true;
         } else if (arg == "--keep-mtime") {
             command.batch.keepMtime = batchOption = converting = true;
+        } else if (arg == "-r" || arg == "--recursive") {
+            command.batch.recursive = batchOption = converting = true;
         } else if (arg == "-j" || (arg.starts_with("-j") && arg.size() > 2)) {
             command.batch.jobs = ParseJobs(arg == "-j" ? reader.ValueOf(arg) : arg.substr(2));
             batchOption = converting = true;

@@ -18,16 +18,25 @@ struct ConvertOptions {
     std::string input = "-";
 };
 
+// A folder of a tree that could not be read.
+struct UnreadableFolder {
+    std::string path;
+    int error; // errno
+};
+
 // Many files, each converted into its own place.
 struct BatchOptions {
     std::vector<std::string> inputs;
     unsigned jobs = 0;      // files converted at once; 0 takes the number of cores
     bool keepMtime = false; // a rewritten file keeps its modification time
     bool dryRun = false;    // tell what would happen and change nothing
+    bool recursive = false; // a FILE that is a folder stands for the files of its tree
+    // Met while the trees were read into inputs: each counts as a file that failed.
+    std::vector<UnreadableFolder> unreadableFolders;
 };
 
 struct Command {
-    enum class Kind { Convert, Batch, Guess, Help } kind = Kind::Convert;
+    enum class Kind { Convert, Batch, Guess, Help, Version } kind = Kind::Convert;
     ConvertOptions convert;
     BatchOptions batch;
     std::vector<std::string> guessInputs;

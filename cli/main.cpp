@@ -6,6 +6,7 @@
 #include "cli/InputCheck.h"
 #include "cli/Messages.h"
 #include "cli/Options.h"
+#include "cli/TreeWalk.h"
 #include "codec/DocumentConverter.h"
 #include "platform/DeferredSignals.h"
 #include "platform/FileDescriptor.h"
@@ -192,9 +193,15 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         std::fputs(kHelp, stdout);
         return std::fflush(stdout) == 0 ? 0 : kExitFailure;
+    case Command::Kind::Version:
+        std::fputs("zuvconv " ZUV_VERSION "\n", stdout);
+        return std::fflush(stdout) == 0 ? 0 : kExitFailure;
     case Command::Kind::Guess:
         return Guess(command.guessInputs);
     case Command::Kind::Batch:
+        if (command.batch.recursive) {
+            TreeWalk::Expand(command.batch);
+        }
         return BatchConverter(command.convert, command.batch).Run();
     case Command::Kind::Convert:
         break;

@@ -468,6 +468,10 @@ void SafeFileWriter::RemoveStaleTemps(const std::string& folder) {
     RemoveStaleTempsIn(folder.empty() ? "." : folder, {});
 }
 
+bool SafeFileWriter::IsSaveFileName(const std::string& name) {
+    return name.ends_with(kBackupSuffix) || IsTempName(name, {});
+}
+
 void SafeFileWriter::WriteWhole(const std::string& path, std::string_view content,
                                 mode_t newFileMode) {
     SafeFileWriter writer(path, newFileMode);

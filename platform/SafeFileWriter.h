@@ -43,6 +43,9 @@ public:
     // Removes the temporary files that killed saves left in folder, of every file at once:
     // for a caller that saves many files of a folder, instead of each writer looking.
     static void RemoveStaleTemps(const std::string& folder);
+    // Whether name is that of a file a save puts beside the one it writes, a temporary file
+    // or the copy of the old content, rather than a file of the user's.
+    static bool IsSaveFileName(const std::string& name);
 
     // The whole content at once.
     static void WriteWhole(const std::string& path, std::string_view content,

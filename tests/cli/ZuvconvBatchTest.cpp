@@ -24,7 +24,9 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using zuvtest::Outcome;
 using zuvtest::ReadBytes;
+using zuvtest::RunZuvconv;
 using zuvtest::TempDir;
 using zuvtest::WriteBytes;
 
@@ -56,18 +58,6 @@ pid_t Start(const fs::path& dir, std::vector<std::string> args,
 
 int Wait(pid_t pid) {
     return zuvtest::WaitStatus(pid);
-}
-
-struct Outcome {
-    int status; // the exit status, -1 after a signal
-    std::string out;
-    std::string err;
-};
-
-Outcome RunZuvconv(const fs::path& dir, const std::vector<std::string>& args) {
-    const int raw = Wait(Start(dir, args));
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadBytes((dir / "out.txt").string()),
-            ReadBytes((dir / "err.txt").string())};
 }
 
 std::vector<std::string> Args(const std::string& line) {
@@ -415,6 +405,8 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"keep mtime alone", "--keep-mtime --to euc a.txt"},
                     UsageCase{"dry run alone", "--dry-run a.txt"},
                     UsageCase{"jobs alone", "-j 2 a.txt"},
+                    UsageCase{"recursive alone", "-r --to euc a.txt"},
+                    UsageCase{"recursive long alone", "--recursive a.txt"},
                     UsageCase{"no jobs", "--in-place -j 0 a.txt"},
                     UsageCase{"jobs not a number", "--in-place -j x a.txt"},
                     UsageCase{"jobs without a value", "--in-place a.txt -j"},
@@ -425,7 +417,8 @@ TEST(BatchHelp, TellsTheBatchOptions) {
     TempDir dir;
     const Outcome run = RunZuvconv(dir.Path(), {"--help"});
     EXPECT_EQ(run.status, 0);
-    for (const char* option : {"--in-place", "--dry-run", "--keep-mtime", "-j N"}) {
+    for (const char* option :
+         {"--in-place", "--dry-run", "--keep-mtime", "-j N", "-r, --recursive"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
 }

@@ -1,6 +1,7 @@
 #include "ZuvconvProcess.h"
 
 #include "tests/support/BuildPaths.h"
+#include "tests/support/TempDir.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -51,6 +52,13 @@ int WaitStatus(pid_t pid) {
     int status = 0;
     waitpid(pid, &status, 0);
     return status;
+}
+
+Outcome RunZuvconv(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                   const std::function<void()>& prepare) {
+    const int raw = WaitStatus(StartZuvconv(dir, args, "out.txt", prepare));
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadBytes((dir / "out.txt").string()),
+            ReadBytes((dir / "err.txt").string())};
 }
 
 } // namespace zuvtest

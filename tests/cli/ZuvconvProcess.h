@@ -1,4 +1,4 @@
-// Runs this build's zuvconv as a child process, for the tests that signal or kill it.
+// Runs this build's zuvconv as a child process, for the tests of batches and of signals.
 #pragma once
 
 #include <filesystem>
@@ -16,5 +16,15 @@ pid_t StartZuvconv(const std::filesystem::path& dir, std::vector<std::string> ar
                    const char* stdoutName, const std::function<void()>& prepare);
 // Waits for the child and gives its wait status.
 int WaitStatus(pid_t pid);
+
+struct Outcome {
+    int status; // the exit status, -1 after a signal
+    std::string out;
+    std::string err;
+};
+
+// Runs zuvconv to its end as StartZuvconv does, standard output to out.txt.
+Outcome RunZuvconv(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                   const std::function<void()>& prepare = {});
 
 } // namespace zuvtest

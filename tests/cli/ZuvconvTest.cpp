@@ -244,6 +244,19 @@ TEST(Help, PrintsUsageOnStandardOutput) {
     EXPECT_NE(run.out.find("characters have no CODE form, written as 〓"), std::string::npos);
 }
 
+// With other options too it only prints the version: nothing is converted.
+TEST(Version, PrintsTheProjectsVersion) {
+    TempDir dir;
+    WriteBytes(dir.File("a.txt"), "\x82\xA0\n");
+    for (const char* args : {"--version", "--to euc --version -o b.txt a.txt"}) {
+        const Outcome run = Zuvconv(dir, args);
+        EXPECT_EQ(run.status, 0) << args;
+        EXPECT_EQ(run.out, "zuvconv " ZUV_VERSION "\n") << args;
+        EXPECT_EQ(run.err, "") << args;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.File("b.txt")));
+}
+
 // EUC with a JIS X 0212 character before ASCII, a NEC-selected row and an invalid byte;
 // JIS with other tools' escape sequences.
 const std::string kEucKept = "abc\na\x8F\xB0\xA1"

@@ -379,6 +379,27 @@ TEST(SaveCalls, TheNextSaveRemovesTemporaryFilesAKillLeft) {
                                                      ".u.txt.zuv-Other1", ".t.txt.zuv-TooLong1"}));
 }
 
+// The names a batch over a folder must leave alone: what saves of its files put beside them.
+TEST(SaveFileNames, TemporariesAndCopiesAreTheSavesOwn) {
+    const struct {
+        const char* name;
+        bool savesOwn;
+    } kNames[] = {
+        {".t.txt.zuv-Ab12Cd", true},   // a save's temporary file
+        {".t.txt.zuv-backup", true},   // the copy of a hidden file's old content
+        {"t.txt.zuv-backup", true},    // the copy of a file's old content
+        {"t.txt", false},              // the file itself
+        {"t.txt.zuv-Ab12Cd", false},   // no leading dot
+        {".t.txt.zuv-Ab12C", false},   // a suffix too short
+        {".t.txt.zuv-Ab12Cde", false}, // a suffix too long
+        {".zuv-Ab12Cd", false},        // no file's name
+        {"t.zuv-backup.txt", false},   // the mark inside the name
+    };
+    for (const auto& [name, savesOwn] : kNames) {
+        EXPECT_EQ(SafeFileWriter::IsSaveFileName(name), savesOwn) << name;
+    }
+}
+
 struct CopyModeCase {
     const char* name;
     const Scenario& scenario;
