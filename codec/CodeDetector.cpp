@@ -36,8 +36,10 @@ KanjiCode CodeDetector::Code() const {
     if (byteOrderMark || (validUtf8 && wideUtf8)) {
         return KanjiCode::UTF8;
     }
-    // Escape sequences in seven-bit text: nothing else reads it.
-    if (legacy == KanjiCode::JIS && !evidence.BeyondAscii()) {
+    // Escape sequences in seven-bit text: nothing else reads it. One cut off at the end
+    // is the start of one.
+    const bool jisCut = legacy == KanjiCode::UNKNOWN && evidence.EndsInEscape();
+    if ((legacy == KanjiCode::JIS || jisCut) && !evidence.BeyondAscii()) {
         return KanjiCode::JIS;
     }
     return evidence.Best(legacy, validUtf8);

@@ -6,8 +6,8 @@ namespace {
 
 // What one bad byte costs a reading: more than a line of plausible characters gains.
 constexpr long kBadByte = 16;
-// What the first deciding line's code is ahead of the other legacy readings: evidence must
-// be clear to overturn it.
+// What the first deciding line's code is ahead of the other readings: in the few bytes where
+// EUC kanji and Shift_JIS half-width katakana read alike, EUC is the more common.
 constexpr long kFirstOpinion = 4;
 
 // A line's evidence in one reading, and whether its last character was cut off.
@@ -52,11 +52,12 @@ long JisRowScore(unsigned row, unsigned cell) {
 LineReading ReadSjis(const unsigned char* b, std::size_t n) {
     LineReading r;
     bool afterKana = false;
-    bool after8eKana = false; // an EUC half-width katakana read as a kanji of lead 8E
+    // An EUC half-width katakana (8E) or JIS X 0212 character (8F) read as a kanji.
+    bool afterSingleShift = false;
     for (std::size_t i = 0; i < n;) {
         const unsigned c = b[i];
         if (c < 0x80) {
-            afterKana = after8eKana = false;
+            afterKana = afterSingleShift = false;
             ++i;
             continue;
         }
@@ -64,7 +65,7 @@ LineReading ReadSjis(const unsigned char* b, std::size_t n) {
             r.reading.score += HalfWidthScore(c, afterKana);
             ++r.reading.characters;
             afterKana = c >= 0xA6;
-            after8eKana = false;
+            afterSingleShift = false;
             ++i;
             continue;
         }
@@ -75,11 +76,11 @@ LineReading ReadSjis(const unsigned char* b, std::size_t n) {
             }
             const unsigned t = b[i + 1];
             if (In(t, 0x40, 0x7E) || In(t, 0x80, 0xFC)) {
-                const bool kanaLike = c == 0x8E && In(t, 0xA1, 0xDF);
+                const bool singleShift = (c == 0x8E || c == 0x8F) && In(t, 0xA1, 0xDF);
                 if (c >= 0xF0 && c <= 0xF9) {
                     r.reading.score -= 2; // user-defined
-                } else if (kanaLike && after8eKana) {
-                    r.reading.score -= 1; // a run of one row: EUC half-width katakana
+                } else if (singleShift && afterSingleShift) {
+                    r.reading.score -= 2; // kanji of one row in a run: EUC's SS2 or SS3
                 } else {
                     // Back to JIS X 0208 row and cell; rows past 94 (the IBM extensions)
                     // count as rare kanji.
@@ -90,14 +91,14 @@ LineReading ReadSjis(const unsigned char* b, std::size_t n) {
                     r.reading.score += row <= 94 ? JisRowScore(row, cell) : 0;
                 }
                 ++r.reading.characters;
-                after8eKana = kanaLike;
+                afterSingleShift = singleShift;
                 afterKana = false;
                 i += 2;
                 continue;
             }
         }
         ++r.reading.bad;
-        afterKana = after8eKana = false;
+        afterKana = afterSingleShift = false;
         ++i;
     }
     return r;
@@ -148,14 +149,15 @@ bool IsAsciiLetter(unsigned c) {
     return In(c | 0x20u, 'a', 'z');
 }
 
-// Letters of two bytes: Latin with accents, Greek, Cyrillic; within a word they count more.
+// Letters of two bytes: Latin with accents, Greek, Cyrillic; within a word they count more
+// than signs such as « and °.
 bool IsTwoByteLetter(char32_t c) {
     return (In(c, 0xC0, 0x24F) && c != 0xD7 && c != 0xF7) || In(c, 0x370, 0x4FF);
 }
 
 long Utf8Score(char32_t c, bool afterLetter) {
     if (c < 0x800) {
-        return IsTwoByteLetter(c) ? (afterLetter ? 2 : 1) : 0;
+        return IsTwoByteLetter(c) && afterLetter ? 2 : 1;
     }
     if (In(c, 0x3040, 0x30FF)) {
         return 3;
@@ -201,7 +203,10 @@ LineReading ReadUtf8(const unsigned char* b, std::size_t n) {
             ++have;
         }
         if (lead.length != 0 && have < lead.length && i + have == n) {
+            // The start of a character: kana and kanji when a file is cut short.
             r.cut = true;
+            ++r.reading.characters;
+            ++r.reading.score;
             break;
         }
         if (lead.length == 0 || have < lead.length) {
@@ -252,6 +257,7 @@ void TextEvidence::Add(std::string_view line) {
     Merge(utf8, ReadUtf8(b, line.size()), utf8Cut);
     bytes += line.size();
     lineBefore = true;
+    endsInEscape = line.ends_with('\x1B');
 }
 
 void TextEvidence::CountBytes(std::string_view line) {
@@ -294,7 +300,7 @@ KanjiCode TextEvidence::Best(KanjiCode first, bool withUtf8) const {
     const KanjiCode legacy = sjisFirst ? KanjiCode::SJIS : KanjiCode::EUC;
     const long legacyWeight = std::max(sjis.Weight(), euc.Weight());
     const bool utf8Wins =
-        withUtf8 && (utf8.bad == 0 && utf8.characters > 0 ? legacyWeight <= 2 * utf8.Weight()
+        withUtf8 && (utf8.bad == 0 && utf8.characters > 0 ? legacyWeight <= 3 * utf8.Weight() + 3
                                                           : utf8.Weight() > legacyWeight);
     const long bestWeight = utf8Wins ? utf8.Weight() : legacyWeight;
     if (first == KanjiCode::JIS &&

@@ -31,11 +31,11 @@ public:
     const Reading& Euc() const { return euc; }
     const Reading& Utf8() const { return utf8; }
     // Whether any byte beyond ASCII was read.
-    bool BeyondAscii() const { return sjis.bad + sjis.characters + euc.bad + euc.characters != 0; }
+    bool BeyondAscii() const { return high != 0; }
     // The one of SJIS, EUC and UTF8 (unless utf8 is false) whose reading looks most like
     // text, first among equals; UNKNOWN when no byte beyond ASCII was read. Valid UTF-8 wins
-    // over a legacy reading that does not look at least twice as much like text: random
-    // legacy bytes are seldom well-formed UTF-8 for long. JIS, when first, holds against
+    // over a legacy reading that does not look at least three times as much like text:
+    // random legacy bytes are seldom well-formed UTF-8 for long. JIS, when first, holds against
     // readings with as many bad bytes as it has bytes beyond ASCII.
     KanjiCode Best(KanjiCode first, bool utf8 = true) const;
     // Bytes added, counting one for each line end.
@@ -47,6 +47,8 @@ public:
     };
     std::optional<BinaryMark> Binary() const;
     bool HasNul() const { return nulAt.has_value(); }
+    // The last line added ends in ESC: JIS cut short after it.
+    bool EndsInEscape() const { return endsInEscape; }
 
 private:
     void CountBytes(std::string_view line);
@@ -60,6 +62,7 @@ private:
     std::size_t controls = 0;
     std::size_t high = 0; // bytes beyond ASCII
     bool lineBefore = false;
+    bool endsInEscape = false;
     // Each reading's character cut off by the end of the line before.
     bool sjisCut = false;
     bool eucCut = false;

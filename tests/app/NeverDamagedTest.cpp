@@ -58,8 +58,9 @@ protected:
 // EUC: a JIS X 0212 character before ASCII, a NEC-selected row, an invalid byte (the first
 // line decides the code).
 const std::string kEuc = File({"A4 A2", "61 8F B0 A1 33", "F9 A1", "80 41", "61 62 63"});
-// EUC pairs that CP932 leaves unassigned (row 9, the end of row 47) and a user-defined one.
-const std::string kEucUnassigned = File({"61 A9 A1 62", "F5 A1 CF D4"});
+// EUC pairs that CP932 leaves unassigned (row 9, the end of row 47) and a user-defined one;
+// the hiragana of the last line tells EUC from Shift_JIS half-width katakana.
+const std::string kEucUnassigned = File({"61 A9 A1 62", "F5 A1 CF D4", "A4 A2"});
 // JIS of other tools: ESC ( B returns, ESC $ @, a kanji mode that runs across a line end.
 const std::string kJis =
     File({"1B 24 42 24 22 1B 28 42", "1B 24 40 24 24 1B 28 4A", "61 1B 24 42 24 26",
@@ -96,9 +97,9 @@ const RoundTripCase kRoundTrips[] = {
     {"EucTheChangedLineKeepsItsJisX0212Character", &kEuc, "EUC", kEuc, 1,
      File({"A4 A2", "78 61 8F B0 A1 33", "F9 A1", "80 41", "61 62 63"})},
     {"EucUnassignedPairs", &kEucUnassigned, "EUC", kEucUnassigned, 0,
-     File({"78 61 A9 A1 62", "F5 A1 CF D4"})},
+     File({"78 61 A9 A1 62", "F5 A1 CF D4", "A4 A2"})},
     {"EucUnassignedPairsOfAnotherLine", &kEucUnassigned, "EUC", kEucUnassigned, 1,
-     File({"61 A9 A1 62", "78 F5 A1 CF D4"})},
+     File({"61 A9 A1 62", "78 F5 A1 CF D4", "A4 A2"})},
     // Kanji mode that runs across a line end comes back as it was; changed, in this
     // program's form.
     {"Jis", &kJis, "JIS", kJis, 2,

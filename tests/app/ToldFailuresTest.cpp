@@ -189,8 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A line of the longest length still opens.
 TEST_F(ToldFailureTest, LineOfTheLongestLengthOpens) {
     const std::string path = dir.File("long.txt");
-    zuvtest::WriteBytes(path, "");
-    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(kLongestLine));
+    // Text: a line of NUL bytes would be asked about as no text.
+    zuvtest::WriteBytes(path, std::string(static_cast<std::size_t>(kLongestLine), 'a'));
     EXPECT_TRUE(editor->LoadFile(path, KanjiCode::UNKNOWN));
     EXPECT_EQ(editor->View()->GetLines()->Count(), 1);
 }

@@ -81,6 +81,11 @@ INSTANTIATE_TEST_SUITE_P(
         CodeCase{"utf-8 cut off inside its last character", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa",
                  KanjiCode::UTF8},
         CodeCase{"jis", "\x1b$B$\"\x1b(B\n", KanjiCode::JIS},
+        // Cut short: the first byte of an escape, of a UTF-8 kana.
+        CodeCase{"ascii cut after an escape", "abc\x1b", KanjiCode::JIS},
+        CodeCase{"ascii cut inside a utf-8 kana", "abc\xe3\x81", KanjiCode::UTF8},
+        CodeCase{"latin utf-8 with guillemets",
+                 "Backend (\xc2\xbbPortable aNyMap\xc2\xab\\-Dateien\n", KanjiCode::UTF8},
         CodeCase{"ascii", "abc\n", KanjiCode::UNKNOWN},
         // Text, not binary: a stray control byte, overstriking, Ctrl-Z at the end.
         CodeCase{"a stray bell", Repeated("abcdefgh", 10) + "\x07\n", KanjiCode::UNKNOWN},
