@@ -1,6 +1,6 @@
 // Detects a document's kanji code from its lines, handed over in order. UTF-8 when it starts
 // with the byte order mark. Otherwise the first line that decides a code gives a first
-// opinion, and the evidence of the text (a megabyte from its first byte beyond ASCII) checks
+// opinion, and the evidence of the text (64 KB from its first byte beyond ASCII) checks
 // it: a reading the bytes are not well-formed in loses to one they are, valid UTF-8 with
 // characters beyond ASCII wins unless the legacy reading looks far more like Japanese, and
 // SJIS and EUC are told apart by which gives hiragana and common kanji. A file valid as
@@ -20,7 +20,7 @@ public:
     static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     // Text past this many bytes from the first beyond ASCII is only checked for being UTF-8:
     // the code is settled by then.
-    static constexpr std::uint64_t kEvidenceBytes = std::uint64_t{1} << 20;
+    static constexpr std::uint64_t kEvidenceBytes = std::uint64_t{64} << 10;
 
     // The next line, without its line end.
     void Add(std::string_view line);
