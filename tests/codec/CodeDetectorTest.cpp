@@ -10,14 +10,14 @@
 namespace {
 
 // The lines of text, split where LF stands, into a detector.
-CodeDetector Detected(const std::string& text) {
+CodeDetector Detected(std::string_view text) {
     CodeDetector detector;
     std::size_t from = 0;
-    for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1) {
-        detector.Add(std::string_view(text).substr(from, end - from));
+    for (std::size_t end; (end = text.find('\n', from)) != std::string_view::npos; from = end + 1) {
+        detector.Add(text.substr(from, end - from));
     }
     if (from < text.size()) {
-        detector.Add(std::string_view(text).substr(from));
+        detector.Add(text.substr(from));
     }
     return detector;
 }
