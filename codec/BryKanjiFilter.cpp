@@ -847,27 +847,32 @@ void BryKanjiFilter::AppendThroughSjis(std::string_view line, KanjiCode from, Ka
     }
 }
 
-// Text without a JIS X 0212 character goes through Shift_JIS in one piece, as any other; only
-// where that wrote a 〓 is it converted again, in the pieces between those characters.
+// Text goes through Shift_JIS in one piece, as any other; only where that wrote a 〓 and the
+// text holds a JIS X 0212 character (or a byte to write as itself) is it converted again, in
+// the pieces between those.
 template <bool lineEnds>
 void BryKanjiFilter::AppendUtf8ToEuc(std::string_view line, AnsiString& out, Tally& tally) {
     using enum KanjiCode;
     const std::size_t before = out.size();
     const Tally start = tally;
     AppendThroughSjis<lineEnds>(line, UTF8, EUC, out, tally);
-    if (!writesX0212 || tally.geta == start.geta) {
+    if (tally.geta == start.geta) {
         return;
     }
-    out.resize(before);
-    tally = start;
     const cp932::FileForms& forms = cp932::GetFileForms();
+    bool again = false;
     std::size_t piece = 0;
     for (std::size_t i = 0; i < line.size();) {
         const std::size_t at = i;
         const char32_t c = utf8::Next(line, i);
         const std::uint16_t code = c < forms.x0212Code.size() ? forms.x0212Code[c] : 0;
-        if (code == 0 && c != utf8::kInvalid) {
+        if (code == 0 && !(c == utf8::kInvalid && writesUnassigned)) {
             continue;
+        }
+        if (!again) {
+            out.resize(before);
+            tally = start;
+            again = true;
         }
         AppendThroughSjis<lineEnds>(line.substr(piece, at - piece), UTF8, EUC, out, tally);
         const char x0212[] = {static_cast<char>(kSS3), static_cast<char>(code >> 8),
@@ -875,7 +880,9 @@ void BryKanjiFilter::AppendUtf8ToEuc(std::string_view line, AnsiString& out, Tal
         out.append(code != 0 ? std::string_view(x0212, sizeof x0212) : line.substr(at, 1));
         piece = i;
     }
-    AppendThroughSjis<lineEnds>(line.substr(piece), UTF8, EUC, out, tally);
+    if (again) {
+        AppendThroughSjis<lineEnds>(line.substr(piece), UTF8, EUC, out, tally);
+    }
 }
 
 // The scratch only grows, and is not cleared: only what the steps write takes memory.
