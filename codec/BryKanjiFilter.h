@@ -117,6 +117,12 @@ private:
         std::string_view lineEnd;
         std::size_t lineEnds = 0;
         std::size_t* getaLine = nullptr;
+        // From UTF-8 on the way into EUC: the step ends before the first character CP932 has
+        // no code for that EUC holds as a JIS X 0212 character (or, with bytes, that is a byte
+        // of no character) and notes where it starts, or npos.
+        enum class EucStop : std::uint8_t { None, X0212, X0212AndBytes };
+        EucStop eucStop = EucStop::None;
+        std::size_t stoppedAt = std::string_view::npos;
     };
 
     // With lineEnds, line holds whole lines, each with its end.
