@@ -598,6 +598,12 @@ private:
     }
 };
 
+// The EUC bytes after SS3 of the JIS X 0212 character that c, which CP932 has no code for,
+// maps to (first << 8 | second), or 0.
+std::uint16_t X0212CodeOf(const cp932::FileForms& forms, char32_t c) {
+    return c < forms.x0212Code.size() ? forms.x0212Code[c] : 0;
+}
+
 } // namespace
 
 AnsiString BryKanjiFilter::CodeToName(KanjiCode code) {
@@ -847,35 +853,27 @@ void BryKanjiFilter::AppendThroughSjis(std::string_view line, KanjiCode from, Ka
     }
 }
 
-// Text without a JIS X 0212 character goes through Shift_JIS in one piece, as any other; only
-// where that wrote a 〓 is it converted again, in the pieces between those characters.
+// Through Shift_JIS in the pieces between the characters that EUC holds though CP932 has not,
+// each of which ends a piece.
 template <bool lineEnds>
 void BryKanjiFilter::AppendUtf8ToEuc(std::string_view line, AnsiString& out, Tally& tally) {
     using enum KanjiCode;
-    const std::size_t before = out.size();
-    const Tally start = tally;
-    AppendThroughSjis<lineEnds>(line, UTF8, EUC, out, tally);
-    if (!writesX0212 || tally.geta == start.geta) {
-        return;
-    }
-    out.resize(before);
-    tally = start;
     const cp932::FileForms& forms = cp932::GetFileForms();
-    std::size_t piece = 0;
-    for (std::size_t i = 0; i < line.size();) {
-        const std::size_t at = i;
-        const char32_t c = utf8::Next(line, i);
-        const std::uint16_t code = c < forms.x0212Code.size() ? forms.x0212Code[c] : 0;
-        if (code == 0 && c != utf8::kInvalid) {
-            continue;
+    tally.eucStop = writesUnassigned ? Tally::EucStop::X0212AndBytes : Tally::EucStop::X0212;
+    for (std::size_t piece = 0;;) {
+        tally.stoppedAt = std::string_view::npos;
+        AppendThroughSjis<lineEnds>(line.substr(piece), UTF8, EUC, out, tally);
+        if (tally.stoppedAt == std::string_view::npos) {
+            break;
         }
-        AppendThroughSjis<lineEnds>(line.substr(piece, at - piece), UTF8, EUC, out, tally);
+        const std::size_t at = piece + tally.stoppedAt;
+        piece = at;
+        const std::uint16_t code = X0212CodeOf(forms, utf8::Next(line, piece));
         const char x0212[] = {static_cast<char>(kSS3), static_cast<char>(code >> 8),
                               static_cast<char>(code & 0xFF)};
         out.append(code != 0 ? std::string_view(x0212, sizeof x0212) : line.substr(at, 1));
-        piece = i;
     }
-    AppendThroughSjis<lineEnds>(line.substr(piece), UTF8, EUC, out, tally);
+    tally.eucStop = Tally::EucStop::None;
 }
 
 // The scratch only grows, and is not cleared: only what the steps write takes memory.
@@ -1117,8 +1115,15 @@ unsigned char* BryKanjiFilter::Utf8ToSjisInto(const unsigned char* in, std::size
             i = after;
             continue;
         }
+        const std::size_t at = i;
         const Utf8Character next = NextUtf8(forms, text, i);
         if (next.code == cp932::FileForms::kNoCode) {
+            if (tally.eucStop != Tally::EucStop::None &&
+                (X0212CodeOf(forms, next.c) != 0 ||
+                 (next.c == utf8::kInvalid && tally.eucStop == Tally::EucStop::X0212AndBytes))) {
+                tally.stoppedAt = at;
+                return p;
+            }
             p = PutGeta(p, kGetaSjis, tally);
             continue;
         }

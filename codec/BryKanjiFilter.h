@@ -19,8 +19,9 @@ struct LineConversion {
     // Characters written as the geta mark 〓 because the target code has no form for them:
     // malformed bytes, JIS X 0212 characters read from EUC into any code but UTF-8, and,
     // towards EUC and JIS, the Shift_JIS rows 0xED-0xEE and 0xF0-0xFC, CR, LF, and in JIS SO,
-    // SI and an ESC before '$' or '('; from UTF-8, characters that CP932 has no code for;
-    // towards UTF-8, pairs that CP932 leaves unassigned.
+    // SI and an ESC before '$' or '('; from UTF-8, characters that CP932 has no code for
+    // (into EUC, only those that JIS X 0212 has not either); towards UTF-8, pairs that CP932
+    // leaves unassigned.
     std::size_t geta = 0;
     // Converting the result back to the source code, from the JIS shift state the line was
     // read from, gives the line's bytes again (and ends in ASCII mode, as written JIS does).
@@ -51,11 +52,10 @@ public:
     // that gives (the NEC-selected rows 89-92 become 〓), in one step; off by default, when
     // those rows are kept.
     void SetThroughSjis(bool through) { throughSjis = through; }
-    // UTF-8 converted into EUC writes a character CP932 has no code for as the JIS X 0212
-    // character it was read from (SS3 and two bytes) where there is one, not as 〓, and a byte
-    // that starts no UTF-8 character as itself; off by default: only text read from EUC holds
-    // such characters as that code's own, and such bytes as SetKeepsUnassigned read them.
-    void SetWritesX0212(bool writes) { writesX0212 = writes; }
+    // UTF-8 converted into EUC writes a byte that starts no UTF-8 character as itself, not as
+    // 〓; off by default: only in text read from EUC are such bytes the pairs that
+    // SetKeepsUnassigned put there, elsewhere they are no text to keep.
+    void SetWritesUnassigned(bool writes) { writesUnassigned = writes; }
     // EUC converted into UTF-8 puts a pair that CP932 leaves unassigned (row 9, the end of row
     // 47) as its two bytes, which start no UTF-8 character, not as 〓: an editor shows them as
     // bytes and writes them back; off by default.
@@ -117,6 +117,12 @@ private:
         std::string_view lineEnd;
         std::size_t lineEnds = 0;
         std::size_t* getaLine = nullptr;
+        // From UTF-8 on the way into EUC: the step ends before the first character CP932 has
+        // no code for that EUC holds as a JIS X 0212 character (or, with bytes, that is a byte
+        // of no character) and notes where it starts, or npos.
+        enum class EucStop : std::uint8_t { None, X0212, X0212AndBytes };
+        EucStop eucStop = EucStop::None;
+        std::size_t stoppedAt = std::string_view::npos;
     };
 
     // With lineEnds, line holds whole lines, each with its end.
@@ -128,7 +134,8 @@ private:
     template <bool lineEnds>
     void AppendThroughSjis(std::string_view line, KanjiCode from, KanjiCode to, AnsiString& out,
                            Tally& tally);
-    // From UTF-8 into EUC by way of Shift_JIS, with the JIS X 0212 characters where wanted.
+    // From UTF-8 into EUC by way of Shift_JIS; a character CP932 has no code for goes as the
+    // JIS X 0212 character (SS3 and two bytes) that maps to it where there is one.
     template <bool lineEnds>
     void AppendUtf8ToEuc(std::string_view line, AnsiString& out, Tally& tally);
     AnsiString Converted(const AnsiString& line, KanjiCode from, KanjiCode to);
@@ -182,7 +189,7 @@ private:
     KanjiCode targetCode = KanjiCode::UNKNOWN;
     std::uint8_t jisMode = JisAscii;
     bool throughSjis = false;
-    bool writesX0212 = false;
+    bool writesUnassigned = false;
     bool keepsUnassigned = false;
     std::unique_ptr<unsigned char[]> converted; // a step's output before it is appended
     AnsiString sjisStep; // the first step's output on the way through Shift_JIS

@@ -16,9 +16,9 @@ public:
                      const GetaReport& report, KanjiCode lineCode)
         : filter(kanjiFilter), writer(kanjiFilter, kanjiCode, none, report, lineCode),
           asReadWins(kanjiCode == keptCode) {
-        // In a document read in EUC, the characters CP932 has not are those read as JIS X 0212
-        // characters (what is typed there is cut to CP932): they go back as such.
-        filter.SetWritesX0212(keptCode == KanjiCode::EUC);
+        // In a document read in EUC, bytes of no UTF-8 character are the pairs CP932 leaves
+        // unassigned, held as read (what is typed there is cut to CP932): they go back as such.
+        filter.SetWritesUnassigned(keptCode == KanjiCode::EUC);
     }
 
     // Whether a line given with its bytes as read is written with them.

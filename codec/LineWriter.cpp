@@ -6,7 +6,7 @@ LineWriter::LineWriter(BryKanjiFilter& filter, KanjiCode kanjiCode, const LineOr
       keptAsRead(kanjiCode == lineOrigins.code && !lineOrigins.kept.empty()) {
     kanjiFilter.SetSourceCode(lineCode);
     kanjiFilter.SetThroughSjis(true);
-    kanjiFilter.SetWritesX0212(false);
+    kanjiFilter.SetWritesUnassigned(false);
     kanjiFilter.SetTargetCode(kanjiCode);
 }
 

@@ -113,7 +113,7 @@ void CheckWrittenInEuc(std::string_view shown) {
     filter.SetSourceCode(KanjiCode::UTF8);
     filter.SetTargetCode(KanjiCode::EUC);
     filter.SetThroughSjis(true);
-    filter.SetWritesX0212(true);
+    filter.SetWritesUnassigned(true);
     AnsiString euc;
     if (filter.ConvertLineTo(shown, euc).geta != 0) {
         return;

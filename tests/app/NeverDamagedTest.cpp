@@ -193,6 +193,9 @@ const std::string kUnmappableUtf8 = File({"61", "E9 AB 99 E3 81 82 E9 AB 99", "E
 const std::string kWideUtf8 = File({"61", "F0 9F 98 80 E3 81 82 ED 95 9C", "C3 A9"});
 // EUC: JIS X 0212 characters, 丂 twice on line 2 and 丄 on line 3, no Shift_JIS form.
 const std::string kX0212 = File({"A4 A2", "8F B0 A1 61 8F B0 A1", "8F B0 A2"});
+// UTF-8 with the byte order mark: 丂 and ò, which EUC holds as JIS X 0212 characters, among
+// invalid bytes, two on line 2 and one on line 3.
+const std::string kX0212AndInvalidUtf8 = File({"EF BB BF 61", "E4 B8 82 FF 61 FF C3 B2", "FF"});
 const char kGetaQuestion[] = "3個の文字は〓になっちゃうよ（最初は2行目）。\n保存する？";
 
 void StoreTxtSetting(const char* kanji, const char* newline) {
@@ -259,6 +262,10 @@ INSTANTIATE_TEST_SUITE_P(
         QuestionCase{"Utf8ToEucYes", "EUC", Reply::Yes,
                      Hex("78 61 0A A2 AE A4 A2 A2 AE 0A A2 AE 0A"), &kUnmappableUtf8, "UTF-8"},
         QuestionCase{"Utf8ToJisNo", "JIS", Reply::No, "", &kUnmappableUtf8, "UTF-8"},
+        // Only the invalid bytes are 〓: no pair of a document read from EUC.
+        QuestionCase{"Utf8X0212AndInvalidBytesToEucYes", "EUC", Reply::Yes,
+                     Hex("78 61 0A 8F B0 A1 A2 AE 61 A2 AE 8F AB D2 0A A2 AE 0A"),
+                     &kX0212AndInvalidUtf8, "UTF-8"},
         QuestionCase{"Utf8ToSjisYes", "SJIS", Reply::Yes,
                      Hex("78 61 0A 81 AC 82 A0 81 AC 0A 81 AC 0A"), &kWideUtf8, "UTF-8"},
         QuestionCase{"Utf8ToSjisNo", "SJIS", Reply::No, "", &kWideUtf8, "UTF-8"},
@@ -390,6 +397,27 @@ TEST_F(NeverDamaged, AJisX0212CharacterIsShownAndKeptInEveryCodeThatHoldsIt) {
     TypeAt(*editor, 1, "x");
     EXPECT_EQ(saveAs("UTF-8"), File({"E3 81 82", "78 61 E4 B8 82 33"}));
     EXPECT_EQ(saveAs("EUC"), File({"A4 A2", "78 61 8F B0 A1 33"}));
+}
+
+// A UTF-8 document's JIS X 0212 characters (丂, ò) are saved in EUC as their three bytes
+// without a question, and so again once a line is changed.
+TEST_F(NeverDamaged, AUtf8DocumentSavedInEucKeepsItsJisX0212Characters) {
+    const auto editor = Open(File({"E4 B8 82 E3 81 82", "C3 B2"}));
+    EXPECT_EQ(Form(*editor).StatusText(0), "UTF-8");
+    {
+        zuvtest::DialogScript script;
+        script.File(dir.File("doc.txt"));
+        script.Codes("EUC", "CRLF");
+        Form(*editor).MainMenu_File_SaveAs->trigger();
+        EXPECT_TRUE(script.AllStepsRun());
+        EXPECT_TRUE(script.Unexpected().empty()) << "no question: nothing becomes 〓";
+    }
+    EXPECT_EQ(Saved(), File({"8F B0 A1 A4 A2", "8F AB D2"}));
+    TypeAt(*editor, 1, "x");
+    zuvtest::DialogScript script;
+    Form(*editor).MainMenu_File_Save->trigger();
+    EXPECT_TRUE(script.Records().empty());
+    EXPECT_EQ(Saved(), File({"8F B0 A1 A4 A2", "78 8F AB D2"}));
 }
 
 // What is typed into an EUC document is cut to CP932 as ever: a character of JIS X 0212

@@ -186,15 +186,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {"u.txt", "\xEF\xBB\xBF"
                              "a\xE3\x81\x82\r\n"},
                    {"x.txt", "\xEF\xBB\xBF\xF0\x9F\x98\x80\r\n"}}},
+        // EUC holds é as a JIS X 0212 character, but no emoji
         BatchCase{"utf-8 strict into euc",
-                  {{"u.txt", "a\xE3\x81\x82\r\n"}, {"x.txt", "\xE3\x81\x82\xC3\xA9\r\n"}},
+                  {{"u.txt", "a\xE3\x81\x82\r\n"}, {"x.txt", "\xE3\x81\x82\xF0\x9F\x98\x80\r\n"}},
                   "--to euc --strict",
                   {"u.txt", "x.txt"},
                   1,
                   "zuvconv: x.txt:1: 1 character has no EUC form, written as 〓\n"
                   "zuvconv: x.txt: not converted: 1 character would be written as 〓\n",
                   "zuvconv: 1 converted, 0 unchanged, 1 failed, 0 〓 written",
-                  {{"u.txt", kEuc}, {"x.txt", "\xE3\x81\x82\xC3\xA9\r\n"}}},
+                  {{"u.txt", kEuc}, {"x.txt", "\xE3\x81\x82\xF0\x9F\x98\x80\r\n"}}},
         // the content is the file's first bytes
         BatchCase{"shorter content",
                   {{"e.txt", "abc\r\n"}},

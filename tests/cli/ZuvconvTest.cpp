@@ -302,6 +302,41 @@ INSTANTIATE_TEST_SUITE_P(
                     SameCodeCase{"utf-8 with its mark", kBom + kUtf8Text, "--to utf8 --bom"}),
     zuvtest::CaseName());
 
+// EUC with JIS X 0212 characters (丂, ò) beside kana, and the same in UTF-8.
+const std::string kEucX0212 = "\xA4\xB3\xA4\xF3\x8F\xB0\xA1\n\x8F\xAB\xD2 a\n";
+const std::string kUtf8X0212 = "\xE3\x81\x93\xE3\x82\x93\xE4\xB8\x82\n\xC3\xB2 a\n";
+
+struct ThroughCase {
+    const char* name;
+    std::string there; // the arguments that convert into UTF-8
+    std::string back;  // and back into EUC
+    friend void PrintTo(const ThroughCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ThroughUtf8 : public testing::TestWithParam<ThroughCase> {};
+
+TEST_P(ThroughUtf8, EucComesBackWithItsJisX0212Characters) {
+    TempDir dir;
+    WriteBytes(dir.File("in.txt"), kEucX0212);
+    const Outcome there = Zuvconv(dir, GetParam().there + " -o utf8.txt in.txt");
+    EXPECT_EQ(there.status, 0);
+    EXPECT_EQ(there.err, "");
+    EXPECT_EQ(ReadBytes(dir.File("utf8.txt")), kUtf8X0212);
+    const Outcome back = Zuvconv(dir, GetParam().back + " -o euc.txt utf8.txt");
+    EXPECT_EQ(back.status, 0);
+    EXPECT_EQ(back.err, "");
+    EXPECT_EQ(ReadBytes(dir.File("euc.txt")), kEucX0212);
+}
+
+// --strict counts the 〓 before it writes, a line at a time.
+INSTANTIATE_TEST_SUITE_P(Codes, ThroughUtf8,
+                         testing::Values(ThroughCase{"stated", "--from euc --to utf8",
+                                                     "--from utf8 --to euc"},
+                                         ThroughCase{"detected", "--to utf8", "--to euc"},
+                                         ThroughCase{"strict", "--strict --from euc --to utf8",
+                                                     "--strict --from utf8 --to euc"}),
+                         zuvtest::CaseName());
+
 struct GetaCase {
     const char* name;
     std::string input;
@@ -359,6 +394,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "zuvconv: in.txt:3: 1 character has no SJIS form, written as 〓\n"},
         GetaCase{"utf-8 to euc", "\xE9\xAB\x99\n", "--to euc", "\xA2\xAE\n",
                  "zuvconv: in.txt:1: 1 character has no EUC form, written as 〓\n"},
+        // 丂 and ò are JIS X 0212 characters, which only EUC holds
+        GetaCase{"utf-8 jis x 0212 to euc", "\xE4\xB8\x82 \xC3\xB2\n", "--to euc",
+                 "\x8F\xB0\xA1 \x8F\xAB\xD2\n", ""},
+        GetaCase{"utf-8 jis x 0212 to sjis", "\xE4\xB8\x82 \xC3\xB2\n", "--to sjis",
+                 "\x81\xAC \x81\xAC\n",
+                 "zuvconv: in.txt:1: 2 characters have no SJIS form, written as 〓\n"},
+        GetaCase{"utf-8 jis x 0212 to jis", "\xE4\xB8\x82 \xC3\xB2\n", "--to jis",
+                 "\x1B$B\"\x2E\x1B(B \x1B$B\"\x2E\x1B(J\n",
+                 "zuvconv: in.txt:1: 2 characters have no JIS form, written as 〓\n"},
         // JIS X 0212 is written as the character it is; an invalid byte is a 〓
         GetaCase{"euc to utf-8", "a\x8F\xB0\xA1\n\x80\n", "--from euc --to utf8",
                  "a\xE4\xB8\x82\n\xE3\x80\x93\n",

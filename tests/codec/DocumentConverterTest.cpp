@@ -151,8 +151,9 @@ Converted Whole(const std::string& bytes, KanjiCode stated, KanjiCode to) {
         ReadDocumentFrom(newlineFilter, kanjiFilter, source.Fd(), stated, to);
     zuvtest::TempDir dir;
     Converted result;
-    WriteDocument(newlineFilter, kanjiFilter, dir.File("out.txt"), *doc.lines, to, doc.newlineType,
-                  doc.origins, [&](const GetaLine& line) { result.geta.push_back(line); });
+    WriteDocument(
+        newlineFilter, kanjiFilter, dir.File("out.txt"), *doc.lines, to, doc.newlineType,
+        doc.origins, [&](const GetaLine& line) { result.geta.push_back(line); }, doc.lineCode);
     result.bytes = ReadBytes(dir.File("out.txt"));
     return result;
 }

@@ -255,14 +255,60 @@ INSTANTIATE_TEST_SUITE_P(
                       SJIS,
                       Hex("61 81 AC 0A 82 A0 0A 62 81 AC 0A 81 AC 0A"),
                       {{0, 1}, {2, 1}, {3, 1}}},
+        // é is a JIS X 0212 character there; the invalid byte of a document not read from
+        // EUC is no pair to write back.
         Utf8LinesCase{
-            "euc", EUC, Hex("61 A2 AE 0A A4 A2 0A 62 A2 AE 0A A2 AE 0A"), {{0, 1}, {2, 1}, {3, 1}}},
+            "euc", EUC, Hex("61 8F AB B1 0A A4 A2 0A 62 A2 AE 0A A2 AE 0A"), {{2, 1}, {3, 1}}},
         Utf8LinesCase{
             "jis",
             JIS,
             Hex("61 1B 24 42 22 2E 1B 28 4A 0A 1B 24 42 24 22 1B 28 4A 0A 62 1B 24 42 22 2E "
                 "1B 28 4A 0A 1B 24 42 22 2E 1B 28 4A 0A"),
             {{0, 1}, {2, 1}, {3, 1}}}),
+    zuvtest::CaseName());
+
+struct StrayBytesCase {
+    const char* name;
+    KanjiCode keptCode; // the code the document was read in
+    std::string written;
+    std::vector<GetaLine> geta;
+    friend void PrintTo(const StrayBytesCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class StrayBytes : public testing::TestWithParam<StrayBytesCase> {};
+
+// UTF-8 lines saved in EUC: 丂 and ò as their JIS X 0212 bytes whatever the document was read
+// in; bytes of no character (A9 A1) as themselves only where they are a pair that a document
+// read from EUC holds as read.
+TEST_P(StrayBytes, AreWrittenBackOnlyInADocumentReadFromEuc) {
+    const StrayBytesCase& c = GetParam();
+    const std::vector<std::string> lines{Hex("61 A9 A1 62"), Hex("E4 B8 82 C3 B2")};
+    const LineSource source = [&](const LineSink& sink) {
+        for (const std::string& line : lines) {
+            sink(line, nullptr);
+        }
+    };
+    TempDir dir;
+    BryNewlineFilter newlineFilter;
+    BryKanjiFilter kanjiFilter;
+    std::vector<GetaLine> confirmed;
+    ASSERT_TRUE(WriteLines(
+        newlineFilter, kanjiFilter, dir.File("out.txt"), source, EUC, NewlineType::LF, c.keptCode,
+        [&](const std::vector<GetaLine>& geta) {
+            confirmed = geta;
+            return true;
+        },
+        false, UTF8));
+    EXPECT_EQ(ReadBytes(dir.File("out.txt")), c.written);
+    EXPECT_EQ(confirmed, c.geta);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pipeline, StrayBytes,
+    testing::Values(
+        StrayBytesCase{"read from euc", EUC, Hex("61 A9 A1 62 0A 8F B0 A1 8F AB D2 0A"), {}},
+        StrayBytesCase{
+            "read from utf-8", UTF8, Hex("61 A2 AE A2 AE 62 0A 8F B0 A1 8F AB D2 0A"), {{0, 2}}}),
     zuvtest::CaseName());
 
 // Fails the nth write with ENOSPC, whichever thread writes.

@@ -169,20 +169,22 @@ INSTANTIATE_TEST_SUITE_P(
         LossCase{"a user-defined character is private use", SJIS, UTF8, "F0 40", "EE 80 80", 0,
                  true},
         LossCase{"jis x 0212 into utf-8", EUC, UTF8, "61 8F B0 A1 62", "61 E4 B8 82 62", 0, false},
-        // As the editor saves it: by way of CP932, which has no place for it.
-        LossCase{"jis x 0212 from utf-8", UTF8, EUC, "E4 B8 82", "A2 AE", 1, false},
+        // Into EUC as its three bytes, which read back as it.
+        LossCase{"jis x 0212 from utf-8", UTF8, EUC, "E4 B8 82", "8F B0 A1", 0, true},
         LossCase{"jis x 0212 with a cp932 form", EUC, UTF8, "8F A2 B7", "EF BD 9E", 0, false},
         LossCase{"a cut jis x 0212 character", EUC, UTF8, "8F B0", "E3 80 93 E3 80 93", 2, false},
         LossCase{"an euc pair unassigned in cp932", EUC, UTF8, "A9 A1", "E3 80 93", 1, false}),
     zuvtest::CaseName());
 
 // UTF-8 into EUC with the JIS X 0212 characters written as themselves, a line at a time and
-// as whole lines ended by LF.
+// as whole lines ended by LF; bytes of no character as themselves only where asked, as for a
+// document read from EUC.
 struct X0212Case {
     const char* name;
     const char* input;
     const char* output;
     std::size_t geta;
+    bool writesUnassigned = false;
     friend void PrintTo(const X0212Case& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -193,7 +195,7 @@ TEST_P(X0212FromUtf8, WritesThemAndGetaForTheRest) {
     BryKanjiFilter filter;
     filter.SetSourceCode(UTF8);
     filter.SetTargetCode(EUC);
-    filter.SetWritesX0212(true);
+    filter.SetWritesUnassigned(c.writesUnassigned);
     AnsiString out;
     EXPECT_EQ(filter.ConvertLineTo(Hex(c.input), out).geta, c.geta);
     EXPECT_EQ(out, Hex(c.output));
@@ -215,12 +217,15 @@ INSTANTIATE_TEST_SUITE_P(
         X0212Case{"one between kanji", "E3 81 82 E4 B8 82 E3 81 82", "A4 A2 8F B0 A1 A4 A2", 0},
         X0212Case{"two in a row then ascii", "E4 B8 82 E4 B8 84 61", "8F B0 A1 8F B0 A2 61", 0},
         X0212Case{"an accented letter", "63 61 66 C3 A9", "63 61 66 8F AB B1", 0},
+        X0212Case{"a kanji and an accented letter", "E4 B8 82 20 C3 B2", "8F B0 A1 20 8F AB D2", 0},
         X0212Case{"an emoji beside one stays geta", "F0 9F 98 80 E4 B8 82", "A2 AE 8F B0 A1", 1},
         // A character CP932 holds goes its way even where JIS X 0212 has it too.
         X0212Case{"an ibm extension stays geta", "E9 AB 99 E4 B8 82", "A2 AE 8F B0 A1", 1},
         X0212Case{"the wave dash of cp932", "EF BD 9E", "A1 C1", 0},
+        X0212Case{"an invalid byte beside one stays geta", "FF E4 B8 82 E3 81",
+                  "A2 AE 8F B0 A1 A2 AE A2 AE", 3},
         // Bytes of no character in text read from EUC are a pair CP932 leaves unassigned.
-        X0212Case{"an unassigned pair before one", "A9 A1 E4 B8 82", "A9 A1 8F B0 A1", 0}),
+        X0212Case{"an unassigned pair before one", "A9 A1 E4 B8 82", "A9 A1 8F B0 A1", 0, true}),
     zuvtest::CaseName());
 
 // Every JIS X 0212 character glibc maps that CP932 has not comes back to its three bytes from
@@ -232,7 +237,6 @@ TEST(X0212FromUtf8, EveryCharacterComesBackThroughUtf8) {
     BryKanjiFilter back;
     back.SetSourceCode(UTF8);
     back.SetTargetCode(EUC);
-    back.SetWritesX0212(true);
     int exact = 0;
     for (int first = 0xA1; first <= 0xFE; ++first) {
         for (int second = 0xA1; second <= 0xFE; ++second) {

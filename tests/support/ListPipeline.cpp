@@ -29,10 +29,12 @@ LoadedDocument Decode(const BryNewlineFilter& newlineFilter, BryKanjiFilter& kan
     }
     LineOrigins origins{source, {}, {}};
     const bool keep = !writeCode || *writeCode == source;
+    const KanjiCode lineCode =
+        source == KanjiCode::UTF8 && writeCode == KanjiCode::EUC ? source : KanjiCode::SJIS;
     // Line by line in place: the same result as ConvertLines without a second list, and
     // without a new string for a line whose converted form fits where it was. Shift_JIS
     // lines are their own bytes.
-    if (source != KanjiCode::SJIS) {
+    if (source != lineCode) {
         AnsiString converted;
         for (int i = 0; i < raw->Count(); ++i) {
             AnsiString& line = raw->Strings(i);
@@ -47,8 +49,13 @@ LoadedDocument Decode(const BryNewlineFilter& newlineFilter, BryKanjiFilter& kan
             line.assign(converted);
         }
     }
-    return {std::move(raw), std::move(origins), code, source, newlineFilter.GetNewlineType(),
-            byteOrderMark};
+    return {std::move(raw),
+            std::move(origins),
+            code,
+            source,
+            newlineFilter.GetNewlineType(),
+            byteOrderMark,
+            lineCode};
 }
 
 // The transform for the newline filter: each line as the writer writes it, in order, as
@@ -77,9 +84,10 @@ LoadedDocument ReadDocumentFrom(BryNewlineFilter& newlineFilter, BryKanjiFilter&
 
 void WriteDocument(BryNewlineFilter& newlineFilter, BryKanjiFilter& kanjiFilter,
                    const AnsiString& path, const TStringList& lines, KanjiCode kanjiCode,
-                   NewlineType newlineType, const LineOrigins& origins, const GetaReport& report) {
+                   NewlineType newlineType, const LineOrigins& origins, const GetaReport& report,
+                   KanjiCode lineCode) {
     newlineFilter.SetNewlineType(newlineType);
-    LineWriter writer(kanjiFilter, kanjiCode, origins, report);
+    LineWriter writer(kanjiFilter, kanjiCode, origins, report, lineCode);
     newlineFilter.WriteFile(path, lines, Transform(writer));
     if (!writer.Transforms()) {
         writer.ReportReadGeta();

@@ -14,17 +14,20 @@
 #include <vector>
 
 struct LoadedDocument {
-    std::unique_ptr<TStringList> lines; // Shift_JIS
+    std::unique_ptr<TStringList> lines; // in lineCode
     LineOrigins origins;
     KanjiCode detectedCode; // UNKNOWN when no line decided
     KanjiCode kanjiCode;    // as recorded: SJIS for an undecided file
     NewlineType newlineType;
     bool byteOrderMark = false; // a UTF-8 document began with one, not among the lines
+    KanjiCode lineCode = KanjiCode::SJIS;
 };
 
 // stated UNKNOWN detects the code. writeCode, when the caller already knows the code it
 // will write in, keeps lines' bytes only if that is the code read; otherwise they are kept
-// in any case. Throws BryNewlineFilterIOException.
+// in any case. The lines are Shift_JIS but for a UTF-8 document to be written in EUC, whose
+// JIS X 0212 characters have no Shift_JIS form: they stay UTF-8, as zuvconv converts them.
+// Throws BryNewlineFilterIOException.
 LoadedDocument ReadDocument(BryNewlineFilter& newlineFilter, BryKanjiFilter& kanjiFilter,
                             const AnsiString& path, KanjiCode stated,
                             std::optional<KanjiCode> writeCode = std::nullopt);
@@ -32,13 +35,14 @@ LoadedDocument ReadDocumentFrom(BryNewlineFilter& newlineFilter, BryKanjiFilter&
                                 int fd, KanjiCode stated,
                                 std::optional<KanjiCode> writeCode = std::nullopt);
 
-// lines are Shift_JIS. A line of origins.kept is written with the bytes it was read with
+// lines are in lineCode. A line of origins.kept is written with the bytes it was read with
 // when kanjiCode is origins.code; the others are converted. Throws
 // BryNewlineFilterIOException.
 void WriteDocument(BryNewlineFilter& newlineFilter, BryKanjiFilter& kanjiFilter,
                    const AnsiString& path, const TStringList& lines, KanjiCode kanjiCode,
                    NewlineType newlineType, const LineOrigins& origins = {},
-                   const GetaReport& report = {});
+                   const GetaReport& report = {}, KanjiCode lineCode = KanjiCode::SJIS);
+// The same into fd, of Shift_JIS lines.
 void WriteDocumentTo(BryNewlineFilter& newlineFilter, BryKanjiFilter& kanjiFilter, int fd,
                      const TStringList& lines, KanjiCode kanjiCode, NewlineType newlineType,
                      const LineOrigins& origins = {}, const GetaReport& report = {});
