@@ -4,4 +4,4 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh build-unsigned -DZUV_BUILD_GUI=OFF -DCMAKE_CXX_FLAGS=-funsigned-char
-ctest --test-dir build-unsigned --output-on-failure -j"$(nproc)"
+ctest --test-dir build-unsigned --output-on-failure --timeout 900 -j"$(nproc)"
