@@ -88,7 +88,7 @@ void InPlaceConversion::Convert(int fd, off_t size, const std::string& path, boo
         [&](const GetaLine& line) {
             outcome.geta += line.count;
             if (!dryRun) {
-                WarnGeta(path, options.to, line);
+                WarnGeta(path, outcome.code, options.to, line);
             }
         },
         options.byteOrderMark);
