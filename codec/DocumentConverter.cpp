@@ -170,15 +170,14 @@ private:
     // Each line written with 〓 is found by its line ends, up to the last such line of the
     // chunk: a chunk without 〓 is not read again.
     void CountBadBytes(std::string_view text) {
-        std::size_t start = 0;
+        std::size_t at = 0; // where line index starts
         int index = 0;
         for (GetaLine& line : result.geta) {
             for (; index < line.index; ++index) {
-                start =
-                    *lineends::EndOfLineEnd(text, lineends::FindLineEndByte(text, start), false);
+                at = *lineends::EndOfLineEnd(text, lineends::FindLineEndByte(text, at), false);
             }
-            const std::size_t end = std::min(lineends::FindLineEndByte(text, start), text.size());
-            line.bad = BadBytes(ReadAs(from), text.substr(start, end - start));
+            const std::size_t end = std::min(lineends::FindLineEndByte(text, at), text.size());
+            line.bad = BadBytes(ReadAs(from), text.substr(at, end - at));
         }
     }
 
