@@ -22,7 +22,8 @@ public:
     int Run();
 
 private:
-    // Skipped: named before; NotText: no text, or UTF-16, left as it is.
+    // Skipped: named before; NotText: no text, UTF-16, or bytes not valid in the code read,
+    // left as it is.
     enum class State { Waiting, Skipped, Converted, Unchanged, Failed, Interrupted, NotText };
     struct File {
         std::string path;

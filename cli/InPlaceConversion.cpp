@@ -83,16 +83,27 @@ void InPlaceConversion::Convert(int fd, off_t size, const std::string& path, boo
     BryNewlineFilter output;
     output.SetNewlineType(options.newline ? *options.newline : outcome.newline);
     output.AttachForWrite([&sink](std::string_view block) { sink.Take(block); });
+    // Bytes not valid in the code read mean a wrong --from or a misread file: it is left as
+    // it is, and from the first of them on no line is told as written. --strict refuses it
+    // for its 〓 instead.
+    const bool leavesBadBytes = !options.force && !options.strict;
+    std::size_t bad = 0;
     converter.Convert(
         outcome.code, options.to, output,
         [&](const GetaLine& line) {
             outcome.geta += line.count;
-            if (!dryRun) {
-                WarnGeta(path, options.to, line);
+            bad += line.bad;
+            if (!dryRun && !(leavesBadBytes && bad != 0)) {
+                WarnGeta(path, outcome.code, options.to, line);
             }
         },
         options.byteOrderMark);
     output.Close();
+    if (leavesBadBytes && bad != 0) {
+        outcome.notText = NotValid(bad, outcome.code);
+        outcome.state = FileOutcome::State::NotText;
+        return;
+    }
     const bool changed = sink.Finish();
     outcome.state = changed ? FileOutcome::State::Converted : FileOutcome::State::Unchanged;
     outcome.replacement = sink.Replacement();

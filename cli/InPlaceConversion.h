@@ -10,7 +10,8 @@
 #include <string>
 
 struct FileOutcome {
-    // NotText: no text, or UTF-16, and not forced; left as it is.
+    // NotText: no text, UTF-16, or bytes not valid in the code read, and not forced; left as
+    // it is.
     enum class State { Converted, Unchanged, Failed, Interrupted, NotText } state = State::Failed;
     KanjiCode code = KanjiCode::UNKNOWN;         // as detected, or as stated with --from
     NewlineType newline = NewlineType::UNKNOWN;  // the last line end read

@@ -33,8 +33,8 @@ void ReportOutOfMemory(const std::string& path) {
     ReportFailure(path, "out of memory");
 }
 
-void WarnGeta(const ConvertOptions& options, const GetaLine& line) {
-    ::WarnGeta(options.input, options.to, line);
+void WarnGeta(const ConvertOptions& options, KanjiCode from, const GetaLine& line) {
+    ::WarnGeta(options.input, from, options.to, line);
 }
 
 // The input named on the command line, open for reading, or standard input.
@@ -63,7 +63,7 @@ struct Plan {
 bool WouldWriteGeta(DocumentConverter& converter, const ConvertOptions& options, KanjiCode from) {
     bool found = false;
     converter.CountGeta(from, options.to, [&](const GetaLine& line) {
-        WarnGeta(options, line);
+        WarnGeta(options, from, line);
         found = true;
     });
     return found;
@@ -84,7 +84,8 @@ void Write(DocumentConverter& converter, const ConvertOptions& options, const Pl
     }
     converter.Convert(
         plan.from, options.to, output,
-        [&options](const GetaLine& line) { WarnGeta(options, line); }, options.byteOrderMark);
+        [&options, &plan](const GetaLine& line) { WarnGeta(options, plan.from, line); },
+        options.byteOrderMark);
     output.Close();
 }
 

@@ -2,6 +2,7 @@
 
 #include "codec/ChunkPlanner.h"
 #include "codec/CodeDetector.h"
+#include "codec/LineEnds.h"
 #include "platform/BackgroundTask.h"
 #include "platform/ContentHash.h"
 #include "platform/FileNames.h"
@@ -9,6 +10,7 @@
 #include "platform/SafeFileWriter.h"
 #include "platform/SystemCalls.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -18,14 +20,9 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-namespace {
-
-// A document of no known code reads as Shift_JIS.
-KanjiCode ReadAs(KanjiCode from) {
+KanjiCode DocumentConverter::ReadAs(KanjiCode from) {
     return from == KanjiCode::UNKNOWN ? KanjiCode::SJIS : from;
 }
-
-} // namespace
 
 // The load step of one line: its Shift_JIS form; the JIS shift state carries on.
 class DocumentConverter::LineDecoder {
@@ -63,13 +60,18 @@ private:
 
 // One line's load and save steps: raw, in the code read, is written in the code to. EUC and
 // JIS are written straight into each other, as through Shift_JIS: one conversion, not two.
+// A line written with 〓 is told with its bad bytes.
 class DocumentConverter::LineConverter {
 public:
     LineConverter(BryKanjiFilter& reading, BryKanjiFilter& writing, KanjiCode from, KanjiCode to,
                   const GetaReport& report)
         : decoder(reading, from), sameCode(decoder.Source() == to),
           direct(!sameCode && decoder.Source() != KanjiCode::SJIS && to != KanjiCode::SJIS),
-          writer(writing, to, none, report, direct ? decoder.Source() : KanjiCode::SJIS),
+          withBad(report ? GetaReport([this, &report](const GetaLine& line) {
+              report({line.index, line.count, BadBytes(decoder.Source(), current)});
+          })
+                         : GetaReport()),
+          writer(writing, to, none, withBad, direct ? decoder.Source() : KanjiCode::SJIS),
           reader(direct ? writing : reading) {}
 
     // The filter that reads the lines: its JIS shift state carries on from line to line.
@@ -77,6 +79,7 @@ public:
 
     void Convert(std::string_view raw, AnsiString& out) {
         const int index = next++;
+        current = raw;
         if (direct) {
             writer.WriteConverted(index, raw, 0, out);
             return;
@@ -97,6 +100,8 @@ private:
     const bool sameCode;
     const bool direct;
     const LineOrigins none;
+    std::string_view current; // the line being converted
+    const GetaReport withBad;
     LineWriter writer;
     BryKanjiFilter& reader;
     int next = 0;
@@ -157,8 +162,23 @@ private:
             }
             ++result.geta.back().count;
         }
+        CountBadBytes(text);
         result.jisEnd = writing.GetJisMode();
         result.lines = static_cast<int>(lines);
+    }
+
+    // Each line written with 〓 is found by its line ends, up to the last such line of the
+    // chunk: a chunk without 〓 is not read again.
+    void CountBadBytes(std::string_view text) {
+        std::size_t at = 0; // where line index starts
+        int index = 0;
+        for (GetaLine& line : result.geta) {
+            for (; index < line.index; ++index) {
+                at = *lineends::EndOfLineEnd(text, lineends::FindLineEndByte(text, at), false);
+            }
+            const std::size_t end = std::min(lineends::FindLineEndByte(text, at), text.size());
+            line.bad = BadBytes(ReadAs(from), text.substr(at, end - at));
+        }
     }
 
     void ConvertLines(BryKanjiFilter::JisMode jisStart) {
@@ -374,7 +394,7 @@ void DocumentConverter::ConvertInChunks(KanjiCode from, KanjiCode to, BryNewline
         ChunkLane::Result& made = lane.Made();
         if (report) {
             for (const GetaLine& line : made.geta) {
-                report({linesBefore + line.index, line.count});
+                report({linesBefore + line.index, line.count, line.bad});
             }
         }
         linesBefore += made.lines;

@@ -34,6 +34,9 @@ class DocumentConverter {
 public:
     // A regular file is converted in chunks of about this size on two threads.
     static constexpr std::size_t kChunkSize = std::size_t{2} << 20;
+    // The code that lines from code from are read in: a document of no known code reads as
+    // Shift_JIS.
+    static KanjiCode ReadAs(KanjiCode from);
 
     // fd stays open and the caller's; reading starts where it is. All but the constructor
     // throw DocumentInputError for the input, BryNewlineFilterIOException for the output.

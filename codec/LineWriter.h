@@ -11,10 +11,12 @@
 #include <string_view>
 #include <vector>
 
-// A line with characters written as the geta mark 〓, and how many.
+// A line with characters written as the geta mark 〓, and how many; where a converter tells
+// it, how many of the line's bytes start no well-formed character in the code read.
 struct GetaLine {
     int index;
     std::size_t count;
+    std::size_t bad = 0;
 
     bool operator==(const GetaLine&) const = default;
 };

@@ -10,10 +10,10 @@ constexpr long kBadByte = 16;
 // EUC kanji and Shift_JIS half-width katakana read alike, EUC is the more common.
 constexpr long kFirstOpinion = 4;
 
-// A line's evidence in one reading, and whether its last character was cut off.
+// A line's evidence in one reading, and the bytes of the character that its end cut off.
 struct LineReading {
     TextEvidence::Reading reading;
-    bool cut = false;
+    std::size_t cut = 0;
 };
 
 constexpr bool In(unsigned c, unsigned low, unsigned high) {
@@ -71,7 +71,7 @@ LineReading ReadSjis(const unsigned char* b, std::size_t n) {
         }
         if (In(c, 0x81, 0x9F) || In(c, 0xE0, 0xFC)) {
             if (i + 1 == n) {
-                r.cut = true;
+                r.cut = 1;
                 break;
             }
             const unsigned t = b[i + 1];
@@ -123,7 +123,7 @@ LineReading ReadEuc(const unsigned char* b, std::size_t n) {
             ++have;
         }
         if (startsOne && have < need && i + 1 + have == n) {
-            r.cut = true;
+            r.cut = n - i;
             break;
         }
         if (!startsOne || have < need) {
@@ -204,7 +204,7 @@ LineReading ReadUtf8(const unsigned char* b, std::size_t n) {
         }
         if (lead.length != 0 && have < lead.length && i + have == n) {
             // The start of a character: kana and kanji when a file is cut short.
-            r.cut = true;
+            r.cut = n - i;
             ++r.reading.characters;
             ++r.reading.score;
             break;
@@ -231,7 +231,7 @@ void Merge(TextEvidence::Reading& into, const LineReading& line, bool& cut) {
     into.bad += line.reading.bad + (cut ? 1 : 0);
     into.score += line.reading.score;
     into.characters += line.reading.characters;
-    cut = line.cut;
+    cut = line.cut != 0;
 }
 
 // Control bytes that text does not hold: not TAB, LF, VT, FF, CR, backspace (overstriking
@@ -241,6 +241,26 @@ bool IsBinaryControl(unsigned char c) {
 }
 
 } // namespace
+
+std::size_t BadBytes(KanjiCode code, std::string_view line) {
+    const auto* b = reinterpret_cast<const unsigned char*>(line.data());
+    LineReading r;
+    switch (code) {
+    case KanjiCode::JIS:
+        return static_cast<std::size_t>(
+            std::count_if(b, b + line.size(), [](unsigned char c) { return c >= 0x80; }));
+    case KanjiCode::EUC:
+        r = ReadEuc(b, line.size());
+        break;
+    case KanjiCode::UTF8:
+        r = ReadUtf8(b, line.size());
+        break;
+    default:
+        r = ReadSjis(b, line.size());
+        break;
+    }
+    return r.reading.bad + r.cut;
+}
 
 long TextEvidence::Reading::Weight() const {
     return score - kBadByte * static_cast<long>(bad);

@@ -13,6 +13,10 @@
 #include <optional>
 #include <string_view>
 
+// Bytes of line that start no well-formed character in code (UNKNOWN reads as SJIS), a
+// character cut off by the line's end among them; in JIS, the bytes of 0x80 and above.
+std::size_t BadBytes(KanjiCode code, std::string_view line);
+
 class TextEvidence {
 public:
     // The next line, without its line end; a line end is taken to stand before every line but

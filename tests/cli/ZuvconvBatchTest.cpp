@@ -356,6 +356,39 @@ TEST(NotText, IsLeftAsItIsAndCountedAsSkipped) {
     EXPECT_EQ(ReadBytes(dir.File("s.txt")), "a\xe3\x81\x82\r\n");
 }
 
+// 漢字 in EUC read as Shift_JIS: its last byte starts a pair that the line end cuts off. The
+// file is left byte for byte unless forced; a character without a form is no reason to.
+TEST(BadBytes, LeaveAFileReadInTheWrongCodeAsItIs) {
+    TempDir dir;
+    const std::string eucKanji = "\xB4\xC1\xBB\xFA\r\n";
+    WriteBytes(dir.File("euc.txt"), eucKanji);
+    WriteBytes(dir.File("s.txt"), kSjis);
+    WriteBytes(dir.File("g.txt"), kSjisGeta);
+    const Outcome dry = RunZuvconv(
+        dir.Path(), Args("--in-place --dry-run --from sjis --to euc euc.txt s.txt g.txt"));
+    EXPECT_EQ(dry.status, 0);
+    EXPECT_EQ(dry.out, "euc.txt: 1 byte is not valid SJIS, would skip\n"
+                       "s.txt: SJIS CR LF, would change, 0 〓\n"
+                       "g.txt: SJIS CR LF, would change, 1 〓\n");
+    EXPECT_EQ(dry.err, "zuvconv: dry run: 2 would change, 0 unchanged, 0 failed, "
+                       "1 〓 would be written, 1 would skip\n");
+    const Outcome run =
+        RunZuvconv(dir.Path(), Args("--in-place -j 1 --from sjis --to euc euc.txt s.txt g.txt"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "zuvconv: euc.txt: 1 byte is not valid SJIS, left as it is\n"
+                       "zuvconv: g.txt:1: 1 character has no EUC form, written as 〓\n"
+                       "zuvconv: 2 converted, 0 unchanged, 0 failed, 1 〓 written, 1 skipped\n");
+    EXPECT_EQ(ReadBytes(dir.File("euc.txt")), eucKanji);
+    EXPECT_EQ(ReadBytes(dir.File("s.txt")), kEuc);
+    EXPECT_EQ(ReadBytes(dir.File("g.txt")), kEucGeta);
+    const Outcome forced =
+        RunZuvconv(dir.Path(), Args("--in-place --force --from sjis --to euc euc.txt"));
+    EXPECT_EQ(forced.status, 0);
+    EXPECT_EQ(forced.err, "zuvconv: euc.txt:1: 1 byte is not valid SJIS, written as 〓\n"
+                          "zuvconv: 1 converted, 0 unchanged, 0 failed, 1 〓 written\n");
+    EXPECT_EQ(ReadBytes(dir.File("euc.txt")), "\x8E\xB4\x8E\xC1\x8E\xBB\xA2\xAE\r\n");
+}
+
 // What killed saves left in a folder goes before its files are converted, whichever file
 // it was of; other names stay.
 TEST(StaleTemporaries, GoBeforeTheBatch) {

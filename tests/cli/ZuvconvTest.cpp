@@ -369,7 +369,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "a\n\xA2\xAE\xA2\xAE\n\xA2\xAE"
                  "b\n",
                  "zuvconv: in.txt:2: 2 characters have no EUC form, written as 〓\n"
-                 "zuvconv: in.txt:3: 1 character has no EUC form, written as 〓\n"},
+                 "zuvconv: in.txt:3: 1 byte is not valid SJIS, written as 〓\n"},
         GetaCase{"sjis to jis", "\xED\x40\n", "--from sjis --to jis --newline lf",
                  "\x1B$B\"\x2E\x1B(J\n",
                  "zuvconv: in.txt:1: 1 character has no JIS form, written as 〓\n"},
@@ -379,14 +379,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "3\n\xED\x40\n\x81\xAC"
                  "A\n\x82\xA0\n",
                  "zuvconv: in.txt:2: 1 character has no SJIS form, written as 〓\n"
-                 "zuvconv: in.txt:4: 1 character has no SJIS form, written as 〓\n"},
+                 "zuvconv: in.txt:4: 1 byte is not valid EUC, written as 〓\n"},
         // into JIS the NEC-selected row read from EUC is a 〓 too
         GetaCase{"euc to jis", kEucKept, "--from euc --to jis --newline lf",
                  "abc\na\x1B$B\"\x2E\x1B(B3\n\x1B$B\"\x2E\x1B(J\n"
                  "\x1B$B\"\x2E\x1B(BA\n\x1B$B$\"\x1B(J\n",
                  "zuvconv: in.txt:2: 1 character has no JIS form, written as 〓\n"
                  "zuvconv: in.txt:3: 1 character has no JIS form, written as 〓\n"
-                 "zuvconv: in.txt:4: 1 character has no JIS form, written as 〓\n"},
+                 "zuvconv: in.txt:4: 1 byte is not valid EUC, written as 〓\n"},
         // é, 😀 and 한 have no Shift_JIS code; the wave dash's other form has one
         GetaCase{"utf-8 to sjis", "\xE3\x80\x9C\n\xC3\xA9\xF0\x9F\x98\x80\n\xED\x95\x9C\n",
                  "--from utf8 --to sjis", "\x81\x60\n\x81\xAC\x81\xAC\n\x81\xAC\n",
@@ -406,7 +406,19 @@ INSTANTIATE_TEST_SUITE_P(
         // JIS X 0212 is written as the character it is; an invalid byte is a 〓
         GetaCase{"euc to utf-8", "a\x8F\xB0\xA1\n\x80\n", "--from euc --to utf8",
                  "a\xE4\xB8\x82\n\xE3\x80\x93\n",
-                 "zuvconv: in.txt:2: 1 character has no UTF-8 form, written as 〓\n"}),
+                 "zuvconv: in.txt:2: 1 byte is not valid EUC, written as 〓\n"},
+        // the bytes of あ in UTF-8 start no EUC character
+        GetaCase{"utf-8 read as euc", "\xE3\x81\x82\n", "--from euc --to utf8",
+                 "\xE3\x80\x93\xE3\x80\x93\xE3\x80\x93\n",
+                 "zuvconv: in.txt:1: 3 bytes are not valid EUC, written as 〓\n"},
+        GetaCase{"jis with eight-bit bytes", "a\xB1\n", "--from jis --to sjis", "a\x81\xAC\n",
+                 "zuvconv: in.txt:1: 1 byte is not valid JIS, written as 〓\n"},
+        // 髙 has no EUC form; a byte of no character and a lead byte that the line end cuts
+        // off are bad
+        GetaCase{"both in one line", "\xFB\xFC\x80\x82\n", "--from sjis --to euc",
+                 "\xA2\xAE\xA2\xAE\xA2\xAE\n",
+                 "zuvconv: in.txt:1: 2 bytes are not valid SJIS, written as 〓\n"
+                 "zuvconv: in.txt:1: 1 character has no EUC form, written as 〓\n"}),
     zuvtest::CaseName());
 
 TEST(GetaWarnings, StandardInputIsNamedDash) {
@@ -443,6 +455,15 @@ TEST(Strict, RefusesUtf8ThatShiftJisCannotHold) {
     const Outcome same = Zuvconv(dir, "--strict --to utf8 -o out.txt in.txt");
     EXPECT_EQ(same.status, 0) << same.err;
     EXPECT_EQ(ReadBytes(dir.File("out.txt")), "\xE3\x81\x82\n\xF0\x9F\x98\x80\n");
+}
+
+TEST(Strict, RefusesBadBytes) {
+    TempDir dir;
+    WriteBytes(dir.File("in.txt"), "a\n\xE3\x81\x82\n");
+    const Outcome run = Zuvconv(dir, "--strict --from euc --to sjis -o out.txt in.txt");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "zuvconv: in.txt:2: 3 bytes are not valid EUC, written as 〓\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out.txt")));
 }
 
 TEST(Strict, WritesWhenEveryCharacterHasAForm) {

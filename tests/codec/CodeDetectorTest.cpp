@@ -1,4 +1,5 @@
 #include "codec/CodeDetector.h"
+#include "codec/TextEvidence.h"
 #include "codec/Utf16Sniff.h"
 #include "tests/support/CaseName.h"
 
@@ -172,6 +173,39 @@ INSTANTIATE_TEST_SUITE_P(
                               10),
                   Utf16Order::None},
         Utf16Case{"text without nul", "abc\n", Utf16Order::None}),
+    zuvtest::CaseName());
+
+struct BadBytesCase {
+    const char* name;
+    KanjiCode code;
+    std::string line;
+    std::size_t bad;
+    friend void PrintTo(const BadBytesCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class BadBytesOfALine : public testing::TestWithParam<BadBytesCase> {};
+
+TEST_P(BadBytesOfALine, CountsBytesThatStartNoCharacter) {
+    EXPECT_EQ(BadBytes(GetParam().code, GetParam().line), GetParam().bad);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, BadBytesOfALine,
+    testing::Values(
+        BadBytesCase{"sjis kana kanji and katakana", KanjiCode::SJIS, "\x82\xa0\x88\x9f\xb1 a", 0},
+        BadBytesCase{"sjis bytes that start nothing", KanjiCode::SJIS, "\x80\xa0\xfd", 3},
+        BadBytesCase{"sjis lead before a space", KanjiCode::SJIS, "\x82 a", 1},
+        BadBytesCase{"sjis lead cut off by the line end", KanjiCode::SJIS, "a\x82", 1},
+        BadBytesCase{"unknown reads as sjis", KanjiCode::UNKNOWN, "\x80", 1},
+        BadBytesCase{"euc kana, katakana and jis x 0212", KanjiCode::EUC,
+                     "\xa4\xa2\x8e\xb1\x8f\xb0\xa1", 0},
+        BadBytesCase{"euc jis x 0212 cut off by the line end", KanjiCode::EUC, "\x8f\xb0", 2},
+        BadBytesCase{"utf-8 hiragana read as euc", KanjiCode::EUC, "\xe3\x81\x82", 3},
+        BadBytesCase{"utf-8 byte order mark and kana", KanjiCode::UTF8, "\xef\xbb\xbf\xe3\x81\x82",
+                     0},
+        BadBytesCase{"utf-8 overlong slash", KanjiCode::UTF8, "\xc0\xaf", 2},
+        BadBytesCase{"utf-8 cut off by the line end", KanjiCode::UTF8, "a\xe3\x81", 2},
+        BadBytesCase{"jis bytes of 0x80 and above", KanjiCode::JIS, "\x1b$B$\"\x1b(B\xa4\xa2", 2}),
     zuvtest::CaseName());
 
 } // namespace

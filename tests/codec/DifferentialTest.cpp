@@ -5,6 +5,7 @@
 // in every line written without 〓. zuvconv's streaming conversion writes the same bytes
 // and reports the same lines.
 #include "codec/DocumentConverter.h"
+#include "codec/TextEvidence.h"
 #include "tests/checks/JisLineCheck.h"
 #include "tests/support/ListPipeline.h"
 
@@ -222,7 +223,7 @@ protected:
         WriteDocumentTo(newlineFilter, kanjiFilter, out.Fd(), *doc.lines, to, NewlineType::LF,
                         doc.origins, [&](const GetaLine& line) { reported.push_back(line); });
         ASSERT_EQ(reported, counted) << context;
-        ExpectSameStream(input, out.Bytes(), reported, context);
+        ExpectSameStream(input, out.Bytes(), reported, wellFormed, context);
 
         // As many lines written as read.
         const std::vector<std::string> written = SplitLines(out.Bytes());
@@ -276,10 +277,14 @@ protected:
     }
 
     // Streamed in one chunk, and cut into chunks at every line end (size 1) and at line
-    // ends a few bytes apart, converted on two threads.
+    // ends a few bytes apart, converted on two threads; the lines with 〓 are told their bad
+    // bytes too, which the editor's pipeline does not count. Each bad byte is a 〓 of its own,
+    // but for JIS, where an escape sequence takes any byte as its last.
     void ExpectSameStream(const std::string& input, const std::string& written,
-                          const std::vector<GetaLine>& reported, const std::string& context) {
+                          const std::vector<GetaLine>& reported,
+                          const std::vector<bool>& wellFormed, const std::string& context) {
         const auto [from, to] = GetParam();
+        const std::vector<std::string> read = ReadRaw(input);
         for (const std::size_t chunkSize :
              {DocumentConverter::kChunkSize, std::size_t{1}, std::size_t{5}}) {
             MemoryFile in;
@@ -295,7 +300,19 @@ protected:
             output.Close();
             const std::string where = context + ", chunks of " + std::to_string(chunkSize);
             EXPECT_TRUE(out.Bytes() == written) << where << ": streamed bytes differ";
-            EXPECT_EQ(streamed, reported) << where;
+            std::vector<GetaLine> withoutBad = streamed;
+            for (GetaLine& line : withoutBad) {
+                const auto index = static_cast<std::size_t>(line.index);
+                EXPECT_EQ(line.bad, BadBytes(from, read[index])) << where << " line " << index;
+                if (from != JIS) {
+                    EXPECT_LE(line.bad, line.count) << where << " line " << index;
+                }
+                if (!wellFormed.empty()) {
+                    EXPECT_TRUE(line.bad == 0 || !wellFormed[index]) << where << " line " << index;
+                }
+                line.bad = 0;
+            }
+            EXPECT_EQ(withoutBad, reported) << where;
         }
     }
 

@@ -142,6 +142,14 @@ Converted Stream(int fd, KanjiCode stated, KanjiCode to,
     return result;
 }
 
+// The editor's pipeline counts no bad bytes: its lines come in Shift_JIS.
+std::vector<GetaLine> WithoutBadBytes(std::vector<GetaLine> geta) {
+    for (GetaLine& line : geta) {
+        line.bad = 0;
+    }
+    return geta;
+}
+
 // The same through the whole-document pipeline.
 Converted Whole(const std::string& bytes, KanjiCode stated, KanjiCode to) {
     Source source(bytes, false);
@@ -243,7 +251,7 @@ TEST_P(StreamReading, ConvertsAsTheWholeDocumentPipeline) {
             const std::string where =
                 BryKanjiFilter::CodeToName(to) + ", chunks of " + std::to_string(chunkSize);
             EXPECT_TRUE(streamed.bytes == whole.bytes) << where;
-            EXPECT_EQ(streamed.geta, whole.geta) << where;
+            EXPECT_EQ(WithoutBadBytes(streamed.geta), whole.geta) << where;
         }
     }
 }
@@ -465,7 +473,7 @@ TEST(Streaming, TellsAGetaItsLineAfterChunksConvertedWhole) {
     }
 }
 
-// Chunks converted whole tell each 〓 its line and count, as a line at a time does. Each
+// Chunks converted whole tell each 〓 its line, count and bad bytes, as a line at a time does. Each
 // line is 8 bytes and its end; chunks of 25 bytes are cut after every third line, so a
 // chunk's first, middle and last lines are lines 3k, 3k + 1 and 3k + 2.
 struct GetaLinesCase {
@@ -490,7 +498,7 @@ TEST_P(GetaLines, AreToldTheirLinesAndCounts) {
     for (const KanjiCode to : {KanjiCode::SJIS, KanjiCode::JIS}) {
         const std::string where = BryKanjiFilter::CodeToName(to);
         const Converted lineByLine = Whole(bytes, KanjiCode::EUC, to);
-        ASSERT_EQ(lineByLine.geta, c.geta) << where;
+        ASSERT_EQ(lineByLine.geta, WithoutBadBytes(c.geta)) << where;
         Source source(bytes, false);
         const Converted streamed = Stream(source.Fd(), KanjiCode::EUC, to, c.chunkSize);
         EXPECT_TRUE(streamed.bytes == lineByLine.bytes) << where;
@@ -500,7 +508,7 @@ TEST_P(GetaLines, AreToldTheirLinesAndCounts) {
 
 const std::string kPlain = "\xa4\xa2 abcde";                // no 〓
 const std::string kOne = "\x8f\xb0\xa1 abcd";               // a JIS X 0212 character: one 〓
-const std::string kThree = "\x8f\xb0\xa1\x8f\xb0\xa1\x80z"; // two of them and a stray byte
+const std::string kThree = "\x8f\xb0\xa1\x8f\xb0\xa1\x80z"; // two of them and a bad byte
 
 INSTANTIATE_TEST_SUITE_P(
     InChunks, GetaLines,
@@ -524,34 +532,35 @@ INSTANTIATE_TEST_SUITE_P(
                       "\r\n",
                       25,
                       {kOne, kPlain, kPlain, kPlain, kPlain, kPlain, kThree},
-                      {{0, 1}, {6, 3}}},
+                      {{0, 1}, {6, 3, 1}}},
         GetaLinesCase{
-            "several in one line", "\r\n", 25, {kPlain, kThree, kPlain, kPlain}, {{1, 3}}},
+            "several in one line", "\r\n", 25, {kPlain, kThree, kPlain, kPlain}, {{1, 3, 1}}},
         GetaLinesCase{"either side of a cut",
                       "\r\n",
                       25,
                       {kPlain, kPlain, kThree, kOne, kPlain, kOne, kThree, kPlain},
-                      {{2, 3}, {3, 1}, {5, 1}, {6, 3}}},
-        GetaLinesCase{"in every line of every chunk",
-                      "\r\n",
-                      25,
-                      {kOne, kThree, kOne, kThree, kOne, kThree, kOne, kThree, kOne},
-                      {{0, 1}, {1, 3}, {2, 1}, {3, 3}, {4, 1}, {5, 3}, {6, 1}, {7, 3}, {8, 1}}},
+                      {{2, 3, 1}, {3, 1}, {5, 1}, {6, 3, 1}}},
+        GetaLinesCase{
+            "in every line of every chunk",
+            "\r\n",
+            25,
+            {kOne, kThree, kOne, kThree, kOne, kThree, kOne, kThree, kOne},
+            {{0, 1}, {1, 3, 1}, {2, 1}, {3, 3, 1}, {4, 1}, {5, 3, 1}, {6, 1}, {7, 3, 1}, {8, 1}}},
         GetaLinesCase{"lines ended by lf",
                       "\n",
                       25,
                       {kPlain, kOne, kPlain, kThree, kPlain, kPlain, kOne},
-                      {{1, 1}, {3, 3}, {6, 1}}},
+                      {{1, 1}, {3, 3, 1}, {6, 1}}},
         GetaLinesCase{"lines ended by cr",
                       "\r",
                       25,
                       {kPlain, kOne, kPlain, kThree, kPlain, kPlain, kOne},
-                      {{1, 1}, {3, 3}, {6, 1}}},
+                      {{1, 1}, {3, 3, 1}, {6, 1}}},
         GetaLinesCase{"one chunk",
                       "\r\n",
                       DocumentConverter::kChunkSize,
                       {kOne, kPlain, kThree, kPlain, kOne},
-                      {{0, 1}, {2, 3}, {4, 1}}}),
+                      {{0, 1}, {2, 3, 1}, {4, 1}}}),
     zuvtest::CaseName());
 
 // Every line end kind in one document: lines 0-3 end in CR LF, LF, CR and LF, line 4 is
@@ -559,10 +568,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GetaLines, AreToldTheirLinesWhateverEndsThem) {
     const std::string bytes =
         kOne + "\r\n" + kThree + "\n" + kPlain + "\r" + kOne + "\n\r" + kThree + "\r\n" + kOne;
-    const std::vector<GetaLine> expected{{0, 1}, {1, 3}, {3, 1}, {5, 3}, {6, 1}};
+    const std::vector<GetaLine> expected{{0, 1}, {1, 3, 1}, {3, 1}, {5, 3, 1}, {6, 1}};
     for (const KanjiCode to : {KanjiCode::SJIS, KanjiCode::JIS}) {
         const Converted lineByLine = Whole(bytes, KanjiCode::EUC, to);
-        ASSERT_EQ(lineByLine.geta, expected);
+        ASSERT_EQ(lineByLine.geta, WithoutBadBytes(expected));
         for (const std::size_t chunkSize : {std::size_t{1}, std::size_t{12}, std::size_t{30}}) {
             Source source(bytes, false);
             const Converted streamed = Stream(source.Fd(), KanjiCode::EUC, to, chunkSize);
