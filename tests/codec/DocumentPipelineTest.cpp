@@ -209,6 +209,35 @@ TEST(Pipeline, WritesASourceOfManyBatchesAsTheWholeList) {
     }
 }
 
+// What the editor's UTF-8 lines become saved in code with LF, as a document read in
+// keptCode: the bytes written and the 〓 the save asked about.
+struct WrittenUtf8 {
+    std::string bytes;
+    std::vector<GetaLine> geta;
+};
+
+WrittenUtf8 WriteUtf8Lines(const std::vector<std::string>& lines, KanjiCode code,
+                           KanjiCode keptCode, bool byteOrderMark) {
+    const LineSource source = [&](const LineSink& sink) {
+        for (const std::string& line : lines) {
+            sink(line, nullptr);
+        }
+    };
+    TempDir dir;
+    BryNewlineFilter newlineFilter;
+    BryKanjiFilter kanjiFilter;
+    WrittenUtf8 written;
+    EXPECT_TRUE(WriteLines(
+        newlineFilter, kanjiFilter, dir.File("out.txt"), source, code, NewlineType::LF, keptCode,
+        [&](const std::vector<GetaLine>& geta) {
+            written.geta = geta;
+            return true;
+        },
+        byteOrderMark, KanjiCode::UTF8));
+    written.bytes = ReadBytes(dir.File("out.txt"));
+    return written;
+}
+
 struct Utf8LinesCase {
     const char* name;
     KanjiCode code;
@@ -224,26 +253,10 @@ class Utf8Lines : public testing::TestWithParam<Utf8LinesCase> {};
 // cannot hold is 〓, each line with one told.
 TEST_P(Utf8Lines, AreWrittenAsTheyAreInUtf8AndConvertedInAnotherCode) {
     const Utf8LinesCase& c = GetParam();
-    const std::vector<std::string> lines{Hex("61 C3 A9"), Hex("E3 81 82"), Hex("62 FF"),
-                                         Hex("F0 9F 98 80")};
-    const LineSource source = [&](const LineSink& sink) {
-        for (const std::string& line : lines) {
-            sink(line, nullptr);
-        }
-    };
-    TempDir dir;
-    BryNewlineFilter newlineFilter;
-    BryKanjiFilter kanjiFilter;
-    std::vector<GetaLine> confirmed;
-    ASSERT_TRUE(WriteLines(
-        newlineFilter, kanjiFilter, dir.File("out.txt"), source, c.code, NewlineType::LF, UTF8,
-        [&](const std::vector<GetaLine>& geta) {
-            confirmed = geta;
-            return true;
-        },
-        true, UTF8));
-    EXPECT_EQ(ReadBytes(dir.File("out.txt")), c.written);
-    EXPECT_EQ(confirmed, c.geta);
+    const WrittenUtf8 written = WriteUtf8Lines(
+        {Hex("61 C3 A9"), Hex("E3 81 82"), Hex("62 FF"), Hex("F0 9F 98 80")}, c.code, UTF8, true);
+    EXPECT_EQ(written.bytes, c.written);
+    EXPECT_EQ(written.geta, c.geta);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -282,25 +295,10 @@ class StrayBytes : public testing::TestWithParam<StrayBytesCase> {};
 // read from EUC holds as read.
 TEST_P(StrayBytes, AreWrittenBackOnlyInADocumentReadFromEuc) {
     const StrayBytesCase& c = GetParam();
-    const std::vector<std::string> lines{Hex("61 A9 A1 62"), Hex("E4 B8 82 C3 B2")};
-    const LineSource source = [&](const LineSink& sink) {
-        for (const std::string& line : lines) {
-            sink(line, nullptr);
-        }
-    };
-    TempDir dir;
-    BryNewlineFilter newlineFilter;
-    BryKanjiFilter kanjiFilter;
-    std::vector<GetaLine> confirmed;
-    ASSERT_TRUE(WriteLines(
-        newlineFilter, kanjiFilter, dir.File("out.txt"), source, EUC, NewlineType::LF, c.keptCode,
-        [&](const std::vector<GetaLine>& geta) {
-            confirmed = geta;
-            return true;
-        },
-        false, UTF8));
-    EXPECT_EQ(ReadBytes(dir.File("out.txt")), c.written);
-    EXPECT_EQ(confirmed, c.geta);
+    const WrittenUtf8 written =
+        WriteUtf8Lines({Hex("61 A9 A1 62"), Hex("E4 B8 82 C3 B2")}, EUC, c.keptCode, false);
+    EXPECT_EQ(written.bytes, c.written);
+    EXPECT_EQ(written.geta, c.geta);
 }
 
 INSTANTIATE_TEST_SUITE_P(
