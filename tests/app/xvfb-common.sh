@@ -72,6 +72,21 @@ message_box_closed() {
   fail "$1 did not close"
 }
 
+# The visible question box (うん and ううん), searched again and again: the notice shown while a
+# file loads has the same title, and under the sanitizers it can be up when the search runs.
+# The question is the narrower of the two.
+question_box() {
+  local id width
+  for _ in $(seq 200); do
+    for id in $(xdotool search --onlyvisible --name '^Z\.U\.V\.Editorちゃん MessageBox$' 2>/dev/null); do
+      width=$(xdotool getwindowgeometry --shell "$id" 2>/dev/null | sed -n 's/^WIDTH=//p')
+      [ -n "$width" ] && [ "$width" -lt 400 ] && { echo "$id"; return 0; }
+    done
+    xdotool sleep 0.1
+  done
+  return 1
+}
+
 # Waits until a window other than the given one has the focus: a dialog is up.
 dialog_focused() {
   for _ in $(seq 100); do

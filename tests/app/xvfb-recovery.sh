@@ -47,7 +47,7 @@ trial() {
   wait "$pid" 2>/dev/null || true
   "$zuvedit" "$@" &
   pid=$!
-  question=$(window '^Z\.U\.V\.Editorちゃん MessageBox$') || fail "$title: no restore question"
+  question=$(question_box) || fail "$title: no restore question"
   keys "$question" Return
   message_box_closed "$title: the restore question"
   main=$(window "^Z\\.U\\.V\\.Editorちゃん  $title\$") || fail "$title: no window after restoring"
