@@ -136,8 +136,15 @@ TEST(Detection, ByteOrderMarkIsUtf8WhateverFollows) {
 TEST(Detection, SettlesAfterTheEvidence) {
     CodeDetector detector;
     const std::string sjis = Repeated("\x82\xa0\x82\xa2", 100);
-    while (!detector.Decided()) {
+    for (std::uint64_t added = 0; added <= CodeDetector::kEvidenceBytes; added += sjis.size()) {
+        EXPECT_FALSE(detector.Decided());
         detector.Add(sjis);
+    }
+    ASSERT_TRUE(detector.Decided());
+    // Past the evidence, EUC hiragana that would outweigh it change nothing.
+    const std::string euc = Repeated("\xa4\xa2", 1000);
+    for (int i = 0; i < 1000; ++i) {
+        detector.Add(euc);
     }
     EXPECT_EQ(detector.Code(), KanjiCode::SJIS);
 }
